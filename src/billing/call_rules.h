@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "billing/call_record.h"
+
+// The rules that turn one call into billing facts.
+namespace billing {
+
+inline constexpr std::uint32_t SecondsPerDay = 86400;
+inline constexpr std::uint32_t PeakStart = 7 * 3600;  // 7:00:00
+inline constexpr std::uint32_t PeakEnd = 18 * 3600;   // 18:00:00, still peak time
+
+// The mobile prefixes: a number is mobile when it begins with one of them.
+inline constexpr std::uint8_t MobilePrefixes[] = {39, 41, 71};
+
+constexpr std::uint32_t SecondsOfDay(ClockTime time) noexcept {
+  return time.Hour * 3600u + time.Minute * 60u + time.Second;
+}
+
+// Every started minute of the call is billed. A finish before the start is a
+// call that ran past midnight.
+constexpr std::uint16_t BilledMinutes(ClockTime start, ClockTime finish) noexcept {
+  const std::int64_t difference =
+      static_cast<std::int64_t>(SecondsOfDay(finish)) - SecondsOfDay(start);
+  const std::int64_t seconds = (difference % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+  return static_cast<std::uint16_t>((seconds + 59) / 60);
+}
+
+// Peak time is judged by the start of the call, both ends included.
+constexpr bool IsPeakTime(ClockTime start) noexcept {
+  const std::uint32_t seconds = SecondsOfDay(start);
+  return seconds >= PeakStart && seconds <= PeakEnd;
+}
+
+bool IsMobileNumber(const PhoneNumber& number) noexcept;
+
+static_assert(BilledMinutes({10, 0, 0}, {15, 0, 0}) == 300);
+static_assert(BilledMinutes({23, 59, 30}, {0, 0, 30}) == 1);
+static_assert(!IsPeakTime({18, 0, 1}) && IsPeakTime({18, 0, 0}));
+
+}  // namespace billing

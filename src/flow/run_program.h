@@ -1,0 +1,12 @@
+#pragma once
+
+// The program's entry and its whole control flow: start-up, the single-call
+// check, the call log, the summary, the final wait for Enter, the stop.
+namespace flow {
+
+[[noreturn]] void RunProgram() noexcept;
+
+// The steps of the run, in their order.
+void CheckSingleCall() noexcept;
+
+}  // namespace flow

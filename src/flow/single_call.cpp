@@ -1,0 +1,76 @@
+#include "billing/call_rules.h"
+#include "flow/check_sites.h"
+#include "flow/clock_field.h"
+#include "flow/messages.h"
+#include "flow/run_program.h"
+#include "flow/run_state.h"
+#include "textio/text_stream.h"
+
+namespace flow {
+
+namespace {
+
+using textio::StandardInput;
+using textio::StandardOutput;
+
+void Write(std::string_view text, CheckSite site) noexcept {
+  textio::WriteText(StandardOutput, text, 0);
+  textio::FinishStatement(StandardOutput);
+  Check(site);
+}
+
+void WriteLine(std::string_view text, CheckSite site) noexcept {
+  textio::WriteText(StandardOutput, text, 0);
+  textio::EndLine(StandardOutput);
+  Check(site);
+}
+
+std::uint8_t AskClockField(std::string_view prompt, std::uint8_t highest, CheckSite promptSite,
+                           CheckSite readSite) noexcept {
+  Write(prompt, promptSite);
+  const std::uint8_t value = ReadClockField(StandardInput, highest);
+  textio::SkipLine(StandardInput);
+  Check(readSite);
+  return value;
+}
+
+billing::ClockTime AskClockTime(CheckSite first) noexcept {
+  // The six sites of a time follow each other: hour, minute, second, each
+  // with its prompt and its read.
+  const auto site = [first](int step) {
+    return static_cast<CheckSite>(static_cast<int>(first) + step);
+  };
+  billing::ClockTime time;
+  time.Hour = AskClockField(Message::Hour, LastHour, site(0), site(1));
+  time.Minute = AskClockField(Message::Minute, LastMinute, site(2), site(3));
+  time.Second = AskClockField(Message::Second, LastSecond, site(4), site(5));
+  return time;
+}
+
+}  // namespace
+
+void CheckSingleCall() noexcept {
+  RunState& run = Run();
+
+  Write(Message::AskNumber, CheckSite::NumberPrompt);
+  run.Number.Length = static_cast<std::uint8_t>(
+      textio::ReadText(StandardInput, run.Number.Characters.data(), billing::PhoneNumber::Capacity));
+  textio::SkipLine(StandardInput);
+  Check(CheckSite::NumberRead);
+
+  Write(Message::NumberIs, CheckSite::NumberKindLabel);
+  WriteLine(billing::IsMobileNumber(run.Number) ? Message::Mobile : Message::Landline,
+            CheckSite::NumberKind);
+
+  WriteLine(Message::AskStart, CheckSite::StartHeading);
+  run.StartTime = AskClockTime(CheckSite::StartHourPrompt);
+  WriteLine(Message::AskFinish, CheckSite::FinishHeading);
+  run.EndTime = AskClockTime(CheckSite::FinishHourPrompt);
+
+  textio::WriteText(StandardOutput, Message::BilledMinutes, 0);
+  textio::WriteInteger(StandardOutput, billing::BilledMinutes(run.StartTime, run.EndTime), 0);
+  textio::EndLine(StandardOutput);
+  Check(CheckSite::MinutesLine);
+}
+
+}  // namespace flow

@@ -1,0 +1,3 @@
+#include "flow/run_program.h"
+
+int main() { flow::RunProgram(); }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "textio/text_stream.h"
+
+// The device of named files and of the process's standard handles.
+namespace textio {
+
+// The OpenHandler that BindFile installs. An empty name stands for the
+// standard input (reading) or standard output (writing) handle.
+std::uint16_t FileDeviceOpen(TextStream& stream) noexcept;
+
+// The error number that a failed file call leaves, from the system's errno.
+std::uint16_t MapSystemError(int systemError) noexcept;
+
+}  // namespace textio

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Buffered text streams: every read and write of the program is a statement
+// on one TextStream. A statement is its items followed by exactly one ending
+// (FinishStatement, EndLine or SkipLine); the caller then runs CheckIo.
+//
+// Failures never stop anything here: the failing operation stores its number
+// in PendingIoError, and while that is set every item does nothing.
+namespace textio {
+
+inline constexpr std::uint16_t StreamBufferSize = 128;
+inline constexpr std::size_t MaxNameLength = 79;
+
+inline constexpr std::uint8_t CarriageReturn = 0x0D;
+inline constexpr std::uint8_t LineFeed = 0x0A;
+inline constexpr std::uint8_t EndOfText = 0x1A;  // Ctrl-Z: no read goes past it
+
+enum class StreamMode : std::uint8_t { Unbound, Closed, Reading, Writing };
+
+struct TextStream;
+
+// A device operation on a stream; gives 0 or an error number.
+using DeviceHandler = std::uint16_t (*)(TextStream&);
+
+struct TextStream {
+  TextStream() = default;
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+  ~TextStream();
+
+  int Handle = 0;
+  StreamMode Mode = StreamMode::Unbound;
+  std::uint16_t BufferSize = 0;
+  std::uint16_t BufferPos = 0;
+  std::uint16_t BufferEnd = 0;
+  DeviceHandler OpenHandler = nullptr;
+  DeviceHandler TransferHandler = nullptr;
+  DeviceHandler FlushHandler = nullptr;  // may be absent
+  DeviceHandler CloseHandler = nullptr;
+  void* Device = nullptr;  // private state of the bound device, if it needs any
+  std::uint8_t NameLength = 0;
+  std::array<char, MaxNameLength + 1> Name{};  // NUL-terminated; empty = standard handle
+  std::array<std::uint8_t, StreamBufferSize> Buffer{};
+
+  // Open write streams form a chain, so that the failure stop can hand on
+  // what they still hold.
+  TextStream* NextWriter = nullptr;
+  bool InWriterChain = false;
+};
+
+// The single pending error of the layer; 0 while none is pending.
+inline std::uint16_t PendingIoError = 0;
+
+// Stores an error number as the pending error.
+void StoreIoError(std::uint16_t error) noexcept;
+
+extern TextStream StandardInput;
+extern TextStream StandardOutput;
+
+// Binding, opening, closing.
+void BindFile(TextStream& stream, std::string_view name) noexcept;
+void OpenRead(TextStream& stream) noexcept;
+void OpenWrite(TextStream& stream) noexcept;
+void CloseStream(TextStream& stream) noexcept;
+
+// Hands on the buffer of every open write stream. Used by the failure stop.
+void HandOnAllWriters() noexcept;
+
+// Read items and tests.
+struct IntegerField {
+  std::int32_t Value = 0;
+  bool Found = false;  // false when only blanks, line ends, 0x1A or the end remained
+};
+IntegerField ReadIntegerField(TextStream& stream) noexcept;
+std::int32_t ReadInteger(TextStream& stream) noexcept;
+// Reads up to maxLength bytes of the current line into text; gives the count.
+std::size_t ReadText(TextStream& stream, std::uint8_t* text, std::size_t maxLength) noexcept;
+// Skips every byte up to 0x20 except 0x1A, as ReadInteger does before a field.
+void SkipBlanks(TextStream& stream) noexcept;
+bool AtEnd(TextStream& stream) noexcept;
+
+// Write items. A positive width larger than the text puts blanks in front.
+void WriteBytes(TextStream& stream, const std::uint8_t* text, std::size_t length,
+                std::int16_t width) noexcept;
+void WriteText(TextStream& stream, std::string_view text, std::int16_t width) noexcept;
+void WriteCharacter(TextStream& stream, std::uint8_t character, std::int16_t width) noexcept;
+void WriteInteger(TextStream& stream, std::int64_t value, std::int16_t width) noexcept;
+
+// Statement endings.
+void FinishStatement(TextStream& stream) noexcept;
+void EndLine(TextStream& stream) noexcept;
+void SkipLine(TextStream& stream) noexcept;
+
+// Shared by the write items of other concepts (WriteFixed): the checks every
+// write item makes first, and the padding in front of a text.
+bool BeginWrite(TextStream& stream) noexcept;
+void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noexcept;
+void PutBytes(TextStream& stream, const std::uint8_t* bytes, std::size_t length) noexcept;
+
+}  // namespace textio

@@ -1,0 +1,79 @@
+"""Runs the built program as a user would, in a directory of its own.
+
+Everything that knows how the program's output is encoded lives here, so
+the tests can state whole transcripts as plain text.
+"""
+
+import os
+import re
+import subprocess
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path
+
+PROGRAM = os.environ.get("TELEFONSZAMLA", "build/src/telefonszamla")
+SOURCE = Path(os.environ.get("TELEFONSZAMLA_SOURCE", Path(__file__).resolve().parents[2]))
+
+OUTPUT_ENCODING = "cp437"
+FILE_ENCODING = "cp437"
+
+FAILURE_LINE = re.compile(r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n\Z")
+
+
+@dataclass
+class Run:
+    code: int
+    raw: bytes
+    workdir: Path
+
+    @property
+    def text(self) -> str:
+        return decode_output(self.raw)
+
+    def minutes_file(self) -> bytes | None:
+        path = self.workdir / "percek.txt"
+        return path.read_bytes() if path.exists() else None
+
+
+def decode_output(raw: bytes) -> str:
+    return raw.decode(OUTPUT_ENCODING)
+
+
+def run_program(answers: str | bytes, workdir: Path | None = None, log: bytes | None = None,
+                timeout: float = 60, **popen) -> Run:
+    """Runs the program with the given standard input in workdir (a new
+    temporary directory when none is given); log becomes hivasok.txt."""
+    if workdir is None:
+        workdir = Path(tempfile.mkdtemp(prefix="telefonszamla-e2e-"))
+    if log is not None:
+        (workdir / "hivasok.txt").write_bytes(log)
+    data = answers.encode(OUTPUT_ENCODING) if isinstance(answers, str) else answers
+    completed = subprocess.run([os.path.abspath(PROGRAM)], input=data, cwd=workdir,
+                               stdout=subprocess.PIPE, timeout=timeout, **popen)
+    return Run(completed.returncode, completed.stdout, workdir)
+
+
+def answers(*lines: str, end: str = "\r\n") -> str:
+    """The typed lines, each with its line end."""
+    return "".join(line + end for line in lines)
+
+
+ASK_NUMBER = "Adjon meg egy telefonszámot!: "
+NUMBER_IS = "A telefonszám "
+ASK_START = "Adja meg a hívás kezdetének idejét!\r\n"
+ASK_FINISH = "Adja meg a hívás végének idôpontjának idejét!\r\n"
+ASK_TIME = "óra: perc: mperc: "
+MINUTES = "A számlázott percek száma: "
+
+
+def single_call(kind: str | None = None, minutes: int | None = None, stop_after: int = 99) -> str:
+    """The output of the single-call check on piped input (no echo). When a
+    read fails, stop_after is the number of pieces shown before the failure:
+    5 ends after the first "óra: ", 11 after the last "mperc: "."""
+    pieces = [ASK_NUMBER]
+    if kind is not None:
+        pieces += [NUMBER_IS, kind + "\r\n", ASK_START, "óra: ", "perc: ", "mperc: ", ASK_FINISH,
+                   "óra: ", "perc: ", "mperc: "]
+        if minutes is not None:
+            pieces.append(f"{MINUTES}{minutes}\r\n")
+    return "".join(pieces[:stop_after])

@@ -1,0 +1,83 @@
+"""The single-call check on piped input and output, whole transcripts."""
+
+import unittest
+
+from harness import FAILURE_LINE, answers, run_program, single_call, ASK_NUMBER, NUMBER_IS
+
+EMPTY_LOG = b""
+
+
+class CompleteDialogue(unittest.TestCase):
+    def check(self, typed: str, kind: str, minutes: int):
+        run = run_program(typed, log=EMPTY_LOG)
+        self.assertEqual(run.code, 0, run.text)
+        self.assertTrue(run.text.startswith(single_call(kind, minutes)), run.text)
+
+    def test_mobile_number(self):
+        self.check(answers("3912345678", "10", "0", "0", "10", "1", "1", ""), "mobil", 2)
+
+    def test_landline_number(self):
+        self.check(answers("0612345678", "10", "0", "0", "10", "0", "1", ""), "vezetékes", 1)
+
+    def test_empty_number_is_a_landline(self):
+        self.check(answers("", "10", "0", "0", "10", "0", "0", ""), "vezetékes", 0)
+
+    def test_long_number_is_judged_by_its_first_two_characters(self):
+        self.check(answers("71234567890123456", "8", "0", "0", "8", "59", "59", ""), "mobil", 60)
+
+    def test_two_numbers_on_one_line_keep_the_first(self):
+        self.check(answers("41", "10 20", "0 5", "0", "10", "1", "1", ""), "mobil", 2)
+
+    def test_empty_line_at_an_integer_prompt_shows_no_new_prompt(self):
+        self.check(answers("41", "", "", "10", "0", "0", "10", "1", "1", ""), "mobil", 2)
+
+    def test_call_past_midnight(self):
+        self.check(answers("06", "23", "59", "30", "0", "0", "30", ""), "vezetékes", 1)
+
+    def test_lf_only_and_cr_only_input(self):
+        typed = ["3912345678", "10", "0", "0", "10", "1", "1", ""]
+        self.check(answers(*typed, end="\n"), "mobil", 2)
+        self.check(answers(*typed, end="\r"), "mobil", 2)
+
+    def test_waits_for_enter_after_the_summary(self):
+        # Without the last line the input ends, which also ends the wait.
+        run = run_program(answers("39", "1", "0", "0", "1", "0", "0"), log=EMPTY_LOG)
+        self.assertEqual(run.code, 0)
+
+
+class FailedReads(unittest.TestCase):
+    def check_failure(self, typed: str, kind: str | None, prompts: int, code: int = 106):
+        run = run_program(typed, log=EMPTY_LOG)
+        self.assertEqual(run.code, code, run.text)
+        expected = single_call(kind, None, stop_after=prompts)
+        self.assertEqual(run.text[: len(expected)], expected)
+        rest = run.text[len(expected):]
+        match = FAILURE_LINE.match(rest)
+        self.assertIsNotNone(match, repr(rest))
+        self.assertEqual(int(match.group(1)), code)
+
+    def test_non_numeric_answer(self):
+        # Nothing after the failing prompt, not even the next one.
+        self.check_failure(answers("0612345678", "10", "x"), "vezetékes", 6)
+
+    def test_out_of_range_values(self):
+        self.check_failure(answers("06", "24"), "vezetékes", 5)
+        self.check_failure(answers("06", "-1"), "vezetékes", 5)
+        self.check_failure(answers("06", "300"), "vezetékes", 5)
+        self.check_failure(answers("06", "10", "60"), "vezetékes", 6)
+        self.check_failure(answers("06", "10", "0", "0", "10", "0", "60"), "vezetékes", 11)
+
+    def test_input_that_ends_before_the_last_time_field(self):
+        self.check_failure(answers("06", "10", "0", "0", "10", "1"), "vezetékes", 11)
+
+    def test_input_that_ends_at_once(self):
+        self.check_failure("", "vezetékes", 5)
+
+    def test_failure_site_differs_between_prompts(self):
+        first = run_program(answers("06", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
+        second = run_program(answers("06", "1", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
+        self.assertNotEqual(first, second)
+
+
+if __name__ == "__main__":
+    unittest.main()

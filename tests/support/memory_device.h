@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "textio/io_error.h"
+#include "textio/text_stream.h"
+
+// A device over memory, so the text layer can be driven without files.
+// Reading hands out the input at most ChunkSize bytes per refill; writing
+// records every transfer and flush as the bytes it handed on.
+struct MemoryDevice {
+  std::string Input;
+  std::size_t ReadOffset = 0;
+  std::size_t ChunkSize = textio::StreamBufferSize;
+  std::uint16_t FailWith = 0;  // error a transfer returns, once set
+
+  std::string Output;
+  std::vector<std::string> Transfers;  // what each transfer handed on
+  std::vector<std::string> Flushes;    // what each flush handed on
+  int Refills = 0;
+  bool Closed = false;
+  bool IsCharacterDevice = false;
+
+  // Binds the stream to this device; Open* then works as on any stream.
+  void Bind(textio::TextStream& stream) {
+    textio::BindFile(stream, "memory");
+    stream.Device = this;
+    stream.OpenHandler = OpenDevice;
+  }
+
+  static MemoryDevice& Of(textio::TextStream& stream) {
+    return *static_cast<MemoryDevice*>(stream.Device);
+  }
+
+  static std::uint16_t OpenDevice(textio::TextStream& stream) {
+    MemoryDevice& device = Of(stream);
+    stream.CloseHandler = Close;
+    if (stream.Mode == textio::StreamMode::Reading) {
+      stream.TransferHandler = Refill;
+      stream.FlushHandler = nullptr;
+    } else {
+      stream.TransferHandler = Transfer;
+      stream.FlushHandler = device.IsCharacterDevice ? Flush : nullptr;
+    }
+    return 0;
+  }
+
+  static std::uint16_t Refill(textio::TextStream& stream) {
+    MemoryDevice& device = Of(stream);
+    ++device.Refills;
+    stream.BufferPos = 0;
+    stream.BufferEnd = 0;
+    if (device.FailWith != 0) return device.FailWith;
+    const std::size_t left = device.Input.size() - device.ReadOffset;
+    std::size_t count = std::min<std::size_t>({left, device.ChunkSize, stream.BufferSize});
+    device.Input.copy(reinterpret_cast<char*>(stream.Buffer.data()), count, device.ReadOffset);
+    device.ReadOffset += count;
+    stream.BufferEnd = static_cast<std::uint16_t>(count);
+    return 0;
+  }
+
+  static std::string HandOn(textio::TextStream& stream) {
+    std::string bytes(reinterpret_cast<const char*>(stream.Buffer.data()), stream.BufferPos);
+    stream.BufferPos = 0;
+    Of(stream).Output += bytes;
+    return bytes;
+  }
+
+  static std::uint16_t Transfer(textio::TextStream& stream) {
+    MemoryDevice& device = Of(stream);
+    if (device.FailWith != 0) {
+      stream.BufferPos = 0;  // a failed transfer loses what it held, as a file write does
+      return device.FailWith;
+    }
+    device.Transfers.push_back(HandOn(stream));
+    return 0;
+  }
+
+  static std::uint16_t Flush(textio::TextStream& stream) {
+    MemoryDevice& device = Of(stream);
+    if (device.FailWith != 0) return device.FailWith;
+    device.Flushes.push_back(HandOn(stream));
+    return 0;
+  }
+
+  static std::uint16_t Close(textio::TextStream& stream) {
+    Of(stream).Closed = true;
+    return 0;
+  }
+};
+
+// Each test starts with no error pending.
+struct ClearPendingError {
+  ClearPendingError() { textio::PendingIoError = 0; }
+  ~ClearPendingError() { textio::PendingIoError = 0; }
+};

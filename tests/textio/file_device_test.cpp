@@ -1,0 +1,102 @@
+#include "textio/file_device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "support/memory_device.h"
+#include "support/temp_dir.h"
+#include "textio/io_error.h"
+
+namespace {
+
+TEST(MapSystemErrorTest, SystemFailuresBecomeTheProgramsNumbers) {
+  const std::pair<int, std::uint16_t> cases[] = {
+      {ENOENT, 2},   {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3}, {EMFILE, 4},   {ENFILE, 4},
+      {EACCES, 5},   {EPERM, 5},   {EISDIR, 5},       {ENOSPC, 101}, {EDQUOT, 101},
+      {EFBIG, 101},  {EROFS, 150}, {ENXIO, 152},      {ENODEV, 152}, {EIO, 162}, {EPIPE, 162},
+  };
+  for (const auto& [systemError, number] : cases) {
+    EXPECT_EQ(textio::MapSystemError(systemError), number) << "errno " << systemError;
+  }
+}
+
+struct FileDeviceTest : testing::Test, ClearPendingError {
+  TempDir Dir;
+  textio::TextStream Stream;
+};
+
+TEST_F(FileDeviceTest, OpenFailuresLeaveTheirNumberAndTheStreamClosed) {
+  textio::BindFile(Stream, Dir.File("missing.txt"));
+  textio::OpenRead(Stream);
+  EXPECT_EQ(textio::PendingIoError, 2);
+  EXPECT_EQ(Stream.Mode, textio::StreamMode::Closed);
+
+  textio::PendingIoError = 0;
+  textio::BindFile(Stream, Dir.File("no/such/dir.txt"));
+  textio::OpenWrite(Stream);
+  EXPECT_EQ(textio::PendingIoError, 2);
+
+  textio::PendingIoError = 0;
+  Dir.Write("plain", "x");
+  textio::BindFile(Stream, Dir.File("plain/below.txt"));
+  textio::OpenRead(Stream);
+  EXPECT_EQ(textio::PendingIoError, 3);
+
+  textio::PendingIoError = 0;
+  textio::BindFile(Stream, Dir.Path.string());
+  textio::OpenRead(Stream);
+  EXPECT_EQ(textio::PendingIoError, 5) << "a directory read as a file";
+
+  textio::PendingIoError = 0;
+  textio::OpenWrite(Stream);
+  EXPECT_EQ(textio::PendingIoError, 5) << "a directory written as a file";
+}
+
+TEST_F(FileDeviceTest, DiskFileIsWrittenAtCloseAndReadBack) {
+  Dir.Write("out.txt", "an old and longer content");
+  textio::BindFile(Stream, Dir.File("out.txt"));
+  textio::OpenWrite(Stream);
+  EXPECT_EQ(Stream.FlushHandler, nullptr);
+  textio::WriteText(Stream, "12 ab", 0);
+  textio::EndLine(Stream);
+  EXPECT_EQ(Dir.Read("out.txt"), "") << "a disk file sees bytes at 128 or at close";
+  textio::CloseStream(Stream);
+  EXPECT_EQ(Dir.Read("out.txt"), "12 ab\r\n");
+
+  textio::OpenRead(Stream);
+  EXPECT_EQ(textio::ReadInteger(Stream), 12);
+  textio::SkipLine(Stream);
+  EXPECT_TRUE(textio::AtEnd(Stream));
+  textio::CloseStream(Stream);
+  EXPECT_EQ(textio::PendingIoError, 0);
+}
+
+TEST_F(FileDeviceTest, CharacterDeviceIsWrittenEveryStatement) {
+  textio::BindFile(Stream, "/dev/null");
+  textio::OpenWrite(Stream);
+  EXPECT_NE(Stream.FlushHandler, nullptr);
+  textio::CloseStream(Stream);
+  EXPECT_EQ(textio::PendingIoError, 0);
+}
+
+TEST_F(FileDeviceTest, FullDeviceIsADiskFullError) {
+  textio::BindFile(Stream, "/dev/full");
+  textio::OpenWrite(Stream);
+  textio::WriteText(Stream, "x", 0);
+  textio::FinishStatement(Stream);
+  EXPECT_EQ(textio::PendingIoError, 101);
+}
+
+TEST_F(FileDeviceTest, StandardHandlesStayOpenWhenClosed) {
+  textio::BindFile(Stream, "");
+  textio::OpenRead(Stream);
+  EXPECT_EQ(Stream.Handle, 0);
+  textio::CloseStream(Stream);
+  EXPECT_NE(::fcntl(0, F_GETFD), -1);
+  EXPECT_EQ(textio::PendingIoError, 0);
+}
+
+}  // namespace
