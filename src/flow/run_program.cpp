@@ -15,6 +15,7 @@ RunState& Run() noexcept {
 void RunProgram() noexcept {
   textio::StartTextLayer();
   CheckSingleCall();
+  ProcessCallLog();
 
   // Every earlier read ended its line, so this waits for one more line.
   textio::SkipLine(textio::StandardInput);

@@ -8,5 +8,6 @@ namespace flow {
 
 // The steps of the run, in their order.
 void CheckSingleCall() noexcept;
+void ProcessCallLog() noexcept;
 
 }  // namespace flow

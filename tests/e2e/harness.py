@@ -4,8 +4,10 @@ Everything that knows how the program's output is encoded lives here, so
 the tests can state whole transcripts as plain text.
 """
 
+import atexit
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 from dataclasses import dataclass
@@ -18,6 +20,27 @@ OUTPUT_ENCODING = "cp437"
 FILE_ENCODING = "cp437"
 
 FAILURE_LINE = re.compile(r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n\Z")
+
+
+_made_dirs: list[Path] = []
+
+
+def new_workdir() -> Path:
+    """A fresh directory for one run, removed when the tests end."""
+    path = Path(tempfile.mkdtemp(prefix="telefonszamla-e2e-"))
+    _made_dirs.append(path)
+    return path
+
+
+@atexit.register
+def _remove_workdirs() -> None:
+    for path in _made_dirs:
+        for inner in [path, *path.rglob("*")]:
+            if inner.is_dir() and not inner.is_symlink():
+                inner.chmod(0o777)
+            elif not inner.is_symlink():
+                inner.chmod(0o666)
+        shutil.rmtree(path, ignore_errors=True)
 
 
 @dataclass
@@ -40,15 +63,23 @@ def decode_output(raw: bytes) -> str:
 
 
 def run_program(answers: str | bytes, workdir: Path | None = None, log: bytes | None = None,
-                timeout: float = 60, **popen) -> Run:
+                timeout: float = 60, as_nobody: bool = False, **popen) -> Run:
     """Runs the program with the given standard input in workdir (a new
-    temporary directory when none is given); log becomes hivasok.txt."""
+    temporary directory when none is given); log becomes hivasok.txt.
+    as_nobody runs a copy of the program as an unprivileged user, for the
+    cases where root would be allowed what a user is not."""
     if workdir is None:
-        workdir = Path(tempfile.mkdtemp(prefix="telefonszamla-e2e-"))
+        workdir = new_workdir()
     if log is not None:
         (workdir / "hivasok.txt").write_bytes(log)
     data = answers.encode(OUTPUT_ENCODING) if isinstance(answers, str) else answers
-    completed = subprocess.run([os.path.abspath(PROGRAM)], input=data, cwd=workdir,
+    command = [os.path.abspath(PROGRAM)]
+    if as_nobody and os.geteuid() == 0:
+        copy = workdir / "telefonszamla"
+        shutil.copy(PROGRAM, copy)
+        os.chmod(workdir, 0o777)
+        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", str(copy)]
+    completed = subprocess.run(command, input=data, cwd=workdir,
                                stdout=subprocess.PIPE, timeout=timeout, **popen)
     return Run(completed.returncode, completed.stdout, workdir)
 
