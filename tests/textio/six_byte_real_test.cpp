@@ -1,0 +1,215 @@
+#include "textio/six_byte_real.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/exact_real.h"
+#include "support/memory_device.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using exact::Hex;
+using textio::SixByteReal;
+
+constexpr SixByteReal Bytes(std::uint8_t e, std::uint8_t f0, std::uint8_t f1, std::uint8_t f2,
+                            std::uint8_t f3, std::uint8_t f4) {
+  return {{e, f0, f1, f2, f3, f4}};
+}
+
+constexpr SixByteReal One = Bytes(0x81, 0, 0, 0, 0, 0);
+constexpr SixByteReal Largest = Bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F);
+constexpr SixByteReal Smallest = Bytes(0x01, 0, 0, 0, 0, 0);
+
+TEST(RealFromIntegerTest, KnownPatterns) {
+  const std::pair<std::int32_t, SixByteReal> cases[] = {
+      {0, textio::RealZero},
+      {1, One},
+      {-1, Bytes(0x81, 0, 0, 0, 0, 0x80)},
+      {30, Bytes(0x85, 0, 0, 0, 0, 0x70)},
+      {10000, Bytes(0x8E, 0, 0, 0, 0x40, 0x1C)},
+      {INT32_MIN, Bytes(0xA0, 0, 0, 0, 0, 0x80)},
+      {INT32_MAX, Bytes(0x9F, 0x00, 0xFE, 0xFF, 0xFF, 0x7F)},
+  };
+  for (const auto& [n, bytes] : cases) {
+    EXPECT_EQ(Hex(textio::RealFromInteger(n)), Hex(bytes)) << n;
+  }
+}
+
+TEST(RealFromIntegerTest, IsExactForEveryClassOfInteger) {
+  std::vector<std::int64_t> values = {0, 1, -1, INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1};
+  for (int k = 0; k < 31; ++k) {
+    values.push_back(std::int64_t{1} << k);
+    values.push_back(-(std::int64_t{1} << k));
+    values.push_back((std::int64_t{1} << k) + 1);
+    values.push_back(-((std::int64_t{1} << k) - 1));
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < 10000; ++i) values.push_back(static_cast<std::int32_t>(random()));
+  for (const std::int64_t n : values) {
+    const auto real = textio::RealFromInteger(static_cast<std::int32_t>(n));
+    const exact::Value v = exact::Of(real);
+    if (n == 0) {
+      EXPECT_EQ(real, textio::RealZero);
+      continue;
+    }
+    ASSERT_EQ(v.Negative, n < 0) << n;
+    // |n| = Sig * 2^(E - 168), so Sig * 2^(E - 129) over 2^39 must give it back.
+    const int shift = v.Exponent - 168;
+    ASSERT_LE(shift, 0) << n;
+    ASSERT_EQ(v.Sig % (std::uint64_t{1} << -shift), 0u) << n;
+    ASSERT_EQ(v.Sig >> -shift, static_cast<std::uint64_t>(n < 0 ? -n : n)) << n;
+  }
+}
+
+TEST(RealMultiplyTest, KnownProducts) {
+  constexpr SixByteReal MobileRate = Bytes(0x87, 0x9A, 0x99, 0x99, 0x59, 0x0A);
+  EXPECT_EQ(Hex(textio::RealMultiplyExact(textio::RealFromInteger(3), MobileRate).Value),
+            "88 67 66 66 86 4F");
+  EXPECT_EQ(textio::RealMultiplyExact(textio::RealZero, MobileRate).Value, textio::RealZero);
+  EXPECT_EQ(Hex(textio::RealMultiplyExact(textio::RealFromInteger(-2), MobileRate).Value),
+            "88 9A 99 99 59 8A");
+  // A tie goes away from zero: (1 + 2^-39) * 1.5 = 1.5 + 1.5 * 2^-39.
+  const SixByteReal onePlusUlp = Bytes(0x81, 1, 0, 0, 0, 0);
+  const SixByteReal oneAndHalf = Bytes(0x81, 0, 0, 0, 0, 0x40);
+  EXPECT_EQ(Hex(textio::RealMultiplyExact(onePlusUlp, oneAndHalf).Value), "81 02 00 00 00 40");
+}
+
+TEST(RealMultiplyTest, UnderflowIsZeroAndOverflowIsFlagged) {
+  EXPECT_EQ(textio::RealMultiplyExact(Smallest, Smallest).Value, textio::RealZero);
+  EXPECT_FALSE(textio::RealMultiplyExact(Smallest, Smallest).Overflow);
+  EXPECT_TRUE(textio::RealMultiplyExact(Largest, Largest).Overflow);
+}
+
+TEST(RealAddTest, ZeroOperandsAndTies) {
+  const SixByteReal odd = Bytes(0x81, 0x55, 0, 0, 0, 0x80);
+  // Adding zero gives the other operand, every byte of it.
+  const SixByteReal oddZero = Bytes(0, 1, 2, 3, 4, 5);
+  EXPECT_EQ(textio::RealAddExact(odd, oddZero).Value, odd);
+  EXPECT_EQ(textio::RealAddExact(oddZero, odd).Value, odd);
+  // 1 + 2^-40 lies midway between 1 and 1 + 2^-39: away from zero.
+  const SixByteReal halfUlp = Bytes(0x81 - 40, 0, 0, 0, 0, 0);
+  EXPECT_EQ(Hex(textio::RealAddExact(One, halfUlp).Value), "81 01 00 00 00 00");
+  EXPECT_EQ(Hex(textio::RealAddExact(halfUlp, One).Value), "81 01 00 00 00 00");
+  // 41 binary places apart the smaller operand cannot change the larger.
+  const SixByteReal quarterUlp = Bytes(0x81 - 41, 0, 0, 0, 0, 0);
+  EXPECT_EQ(textio::RealAddExact(One, quarterUlp).Value, One);
+  EXPECT_EQ(Hex(textio::RealAddExact(One, One).Value), "82 00 00 00 00 00");
+}
+
+TEST(RealAddTest, DifferentSigns) {
+  const SixByteReal minusOne = Bytes(0x81, 0, 0, 0, 0, 0x80);
+  EXPECT_EQ(textio::RealAddExact(One, minusOne).Value, textio::RealZero);
+  EXPECT_EQ(Hex(textio::RealAddExact(textio::RealFromInteger(30), textio::RealFromInteger(-31)).Value),
+            Hex(minusOne));
+  EXPECT_EQ(Hex(textio::RealAddExact(textio::RealFromInteger(-5), textio::RealFromInteger(7)).Value),
+            Hex(textio::RealFromInteger(2)));
+  EXPECT_TRUE(textio::RealAddExact(Largest, Largest).Overflow);
+}
+
+TEST(RealDivideTest, KnownQuotients) {
+  EXPECT_EQ(textio::RealDivide(textio::RealFromInteger(60), textio::RealFromInteger(-2)),
+            textio::RealFromInteger(-30));
+  EXPECT_EQ(textio::RealDivide(textio::RealZero, One), textio::RealZero);
+  // 1/3 = 0.0101...b: 40 significand bits and the next one is 1, so it rounds up.
+  EXPECT_EQ(Hex(textio::RealDivide(One, textio::RealFromInteger(3))), "7F AB AA AA AA 2A");
+}
+
+TEST(RealTimesTenTest, IsTheRoundedProductByTen) {
+  exact::Operands operands(11);
+  const SixByteReal ten = textio::RealFromInteger(10);
+  for (int i = 0; i < 100000; ++i) {
+    SixByteReal v = operands.Next(1, 250);
+    v.Bytes[5] &= 0x7F;
+    ASSERT_EQ(Hex(textio::RealTimesTen(v)), Hex(exact::Product(v, ten).Value)) << Hex(v);
+  }
+}
+
+// Property tests against the exact model, over every exponent and both signs.
+TEST(SixByteRealPropertyTest, ProductIsExactlyRounded) {
+  exact::Operands operands(1);
+  for (int i = 0; i < 300000; ++i) {
+    const SixByteReal a = operands.Next(), b = operands.Next();
+    const textio::RealResult got = textio::RealMultiplyExact(a, b);
+    const exact::Rounded want = exact::Product(a, b);
+    ASSERT_EQ(got.Overflow, want.Overflow) << Hex(a) << " * " << Hex(b);
+    if (!want.Overflow) {
+      ASSERT_EQ(Hex(got.Value), Hex(want.Value)) << Hex(a) << " * " << Hex(b);
+    }
+  }
+}
+
+TEST(SixByteRealPropertyTest, QuotientIsExactlyRounded) {
+  exact::Operands operands(2);
+  for (int i = 0; i < 300000; ++i) {
+    // Exponents kept so that the quotient stays in range, as in the conversion.
+    const SixByteReal a = operands.Next(70, 190), b = operands.Next(70, 190);
+    ASSERT_EQ(Hex(textio::RealDivide(a, b)), Hex(exact::Quotient(a, b).Value))
+        << Hex(a) << " / " << Hex(b);
+  }
+}
+
+TEST(SixByteRealPropertyTest, SumOfEqualSignsIsExactlyRounded) {
+  exact::Operands operands(3);
+  std::uniform_int_distribution<int> gap(0, 45);
+  for (int i = 0; i < 300000; ++i) {
+    SixByteReal a = operands.Next(), b = operands.Next();
+    b.Bytes[5] = static_cast<std::uint8_t>((b.Bytes[5] & 0x7F) | (a.Bytes[5] & 0x80));
+    if (i % 2 == 0) {  // mostly operands close enough to overlap
+      b.Bytes[0] = static_cast<std::uint8_t>(std::clamp(a.Bytes[0] - gap(operands.Random), 1, 255));
+    }
+    const textio::RealResult got = textio::RealAddExact(a, b);
+    const exact::Rounded want = exact::Sum(a, b);
+    ASSERT_EQ(got.Overflow, want.Overflow) << Hex(a) << " + " << Hex(b);
+    if (!want.Overflow) {
+      ASSERT_EQ(Hex(got.Value), Hex(want.Value)) << Hex(a) << " + " << Hex(b);
+    }
+  }
+}
+
+TEST(SixByteRealPropertyTest, SumIsTheSameWhicheverOperandComesFirst) {
+  exact::Operands operands(4);
+  for (int i = 0; i < 100000; ++i) {
+    const SixByteReal a = operands.Next(), b = operands.Next();
+    ASSERT_EQ(Hex(textio::RealAddExact(a, b).Value), Hex(textio::RealAddExact(b, a).Value))
+        << Hex(a) << " + " << Hex(b);
+  }
+}
+
+// Overflow in the program's operations is the failure stop with error 205.
+struct OverflowStopTest : testing::Test {
+  TempDir Dir;
+  void SendOutputToFile() const {
+    const int file = ::open(Dir.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(file, 1);
+    textio::StartTextLayer();
+  }
+};
+
+TEST_F(OverflowStopTest, ProductBeyondTheRange) {
+  EXPECT_EXIT(
+      {
+        SendOutputToFile();
+        textio::RealMultiply(Largest, textio::RealFromInteger(2), {0x0003, 0x0072});
+      },
+      testing::ExitedWithCode(205), "");
+  EXPECT_EQ(Dir.Read("stdout"), "Runtime error 205 at 0003:0072.\r\n");
+}
+
+TEST_F(OverflowStopTest, SumBeyondTheRange) {
+  EXPECT_EXIT(
+      {
+        SendOutputToFile();
+        textio::RealAdd(Largest, Bytes(0xFF, 0, 0, 0, 0, 0), {0x0003, 0x0079});
+      },
+      testing::ExitedWithCode(205), "");
+  EXPECT_EQ(Dir.Read("stdout"), "Runtime error 205 at 0003:0079.\r\n");
+}
+
+TEST_F(OverflowStopTest, ResultsInRangeDoNotStop) {
+  EXPECT_EQ(textio::RealAdd(One, One, {3, 0x79}), textio::RealFromInteger(2));
+  EXPECT_EQ(textio::RealMultiply(One, One, {3, 0x72}), One);
+}
+
+}  // namespace
