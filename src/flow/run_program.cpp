@@ -16,6 +16,7 @@ void RunProgram() noexcept {
   textio::StartTextLayer();
   CheckSingleCall();
   ProcessCallLog();
+  PrintSummary();
 
   // Every earlier read ended its line, so this waits for one more line.
   textio::SkipLine(textio::StandardInput);

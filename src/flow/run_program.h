@@ -9,5 +9,6 @@ namespace flow {
 // The steps of the run, in their order.
 void CheckSingleCall() noexcept;
 void ProcessCallLog() noexcept;
+void PrintSummary() noexcept;
 
 }  // namespace flow

@@ -108,3 +108,12 @@ def single_call(kind: str | None = None, minutes: int | None = None, stop_after:
         if minutes is not None:
             pieces.append(f"{MINUTES}{minutes}\r\n")
     return "".join(pieces[:stop_after])
+
+
+def summary(peak: int, off_peak: int, mobile: int, landline: int, charge: str) -> str:
+    """The five summary lines."""
+    return (f"A csúcsidôs hívások száma: {peak}\r\n"
+            f"A csúcsidôn kívüli hívások száma: {off_peak}\r\n"
+            f"A mobil számos hívások számlázott percei: {mobile}\r\n"
+            f"A vezetékes hívások számlázott percei:{landline}\r\n"
+            f"A csúcsdíjas hívásokért fizetendô : {charge}\r\n")
