@@ -1,5 +1,6 @@
 #include "flow/run_program.h"
 
+#include "console/console.h"
 #include "flow/check_sites.h"
 #include "flow/run_state.h"
 #include "textio/program_stop.h"
@@ -14,6 +15,8 @@ RunState& Run() noexcept {
 
 void RunProgram() noexcept {
   textio::StartTextLayer();
+  console::StartConsole();
+  console::ClearScreen();
   CheckSingleCall();
   ProcessCallLog();
   PrintSummary();

@@ -16,7 +16,7 @@ from pathlib import Path
 PROGRAM = os.environ.get("TELEFONSZAMLA", "build/src/telefonszamla")
 SOURCE = Path(os.environ.get("TELEFONSZAMLA_SOURCE", Path(__file__).resolve().parents[2]))
 
-OUTPUT_ENCODING = "cp437"
+OUTPUT_ENCODING = "utf-8"
 FILE_ENCODING = "cp437"
 
 FAILURE_LINE = re.compile(r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n\Z")

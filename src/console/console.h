@@ -1,0 +1,41 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+#include "textio/text_stream.h"
+
+// The console: the device behind StandardInput and StandardOutput once the
+// run has started. On a terminal it is a full-screen text screen with its
+// own line editor; when standard input or output is not a terminal (pipes,
+// files, scripts) it writes plain UTF-8 and reads whole lines.
+namespace console {
+
+struct ConsoleState {
+  bool RetraceWait = false;  // never needed on a terminal
+  std::uint8_t PendingScanCode = 0;
+  volatile std::sig_atomic_t BreakPending = 0;
+  volatile std::sig_atomic_t ResizePending = 0;
+};
+
+// Adopts the screen, hooks the break key and binds both standard streams
+// to the console. Once, right after the text layer has started.
+void StartConsole() noexcept;
+// Blanks the screen; the cursor to the top left.
+void ClearScreen() noexcept;
+
+void BindConsole(textio::TextStream& stream) noexcept;
+std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept;
+
+// Shows one character as output does (used by echo, erase and "^C").
+void WriteConsoleCharacter(std::uint8_t code) noexcept;
+// The next key: a character code, or 0 with the scan code kept for the
+// next call.
+std::uint8_t NextKey() noexcept;
+
+// The break key's signal handler: only notes the break.
+extern "C" void BreakKeyHandler(int signal);
+// Ends the run with "^C" and exit code 255 when the break key was pressed.
+void ActOnBreak() noexcept;
+
+}  // namespace console

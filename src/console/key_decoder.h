@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/code_page.h"
+
+// Turns the bytes a terminal sends for keys into the keys of a PC keyboard:
+// a character code, or code 0 with a scan code for an extended key. Escape
+// sequences (CSI: ESC [ parameters intermediates final; SS3: ESC O and one
+// byte) become one extended key each and are consumed whole; ESC followed
+// quickly by any other byte is Alt with that key, also extended. A lone ESC
+// is the Esc key only once the caller has seen no byte follow it for a
+// while (Timeout). UTF-8 becomes code page 437; characters it lacks vanish.
+namespace console {
+
+struct KeyPress {
+  std::uint8_t Code = 0;
+  std::uint8_t Scan = 0;
+  friend constexpr bool operator==(KeyPress, KeyPress) = default;
+};
+
+namespace Scan {
+inline constexpr std::uint8_t Escape = 0x01;
+inline constexpr std::uint8_t F1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
+inline constexpr std::uint8_t Home = 0x47;
+inline constexpr std::uint8_t Up = 0x48;
+inline constexpr std::uint8_t PageUp = 0x49;
+inline constexpr std::uint8_t Left = 0x4B;
+inline constexpr std::uint8_t Right = 0x4D;
+inline constexpr std::uint8_t End = 0x4F;
+inline constexpr std::uint8_t Down = 0x50;
+inline constexpr std::uint8_t PageDown = 0x51;
+inline constexpr std::uint8_t Insert = 0x52;
+inline constexpr std::uint8_t Delete = 0x53;
+inline constexpr std::uint8_t F11 = 0x85;
+inline constexpr std::uint8_t F12 = 0x86;
+inline constexpr std::uint8_t Other = 0xFF;  // a sequence or Alt key with no PC counterpart
+}  // namespace Scan
+
+class KeyDecoder {
+ public:
+  static constexpr std::size_t Capacity = 256;
+
+  void Feed(std::uint8_t byte) noexcept;
+  // No byte came for a while: a pending ESC is the Esc key, a cut-off
+  // sequence is dropped.
+  void Timeout() noexcept;
+  // True while bytes of an escape sequence are awaited.
+  bool AwaitingSequence() const noexcept { return state_ != State::Ground; }
+
+  bool HasKey() const noexcept { return count_ > 0; }
+  KeyPress TakeKey() noexcept;
+  // Forgets keys typed ahead and any sequence begun.
+  void Discard() noexcept;
+
+ private:
+  enum class State : std::uint8_t { Ground, Escape, Csi, Ss3 };
+
+  void Emit(KeyPress key) noexcept;
+  void FinishCsi(std::uint8_t final) noexcept;
+
+  State state_ = State::Ground;
+  Utf8Decoder utf8_;
+  std::array<std::uint8_t, 8> parameter_{};  // the first parameter's digits
+  std::size_t parameterLength_ = 0;
+  bool parameterDone_ = false;
+  bool swallowUtf8_ = false;  // the rest of a character typed with Alt
+
+  std::array<KeyPress, Capacity> keys_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,65 @@
+#include "console/line_editor.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::uint8_t Blank = ' ';
+constexpr std::uint16_t All = 0xFFFF;
+
+}  // namespace
+
+bool LineEditor::Feed(std::uint8_t code) noexcept {
+  switch (code) {
+    case Key::Backspace:
+    case Key::CtrlS:
+      Erase(1);
+      return false;
+    case Key::Escape:
+    case Key::CtrlA:
+      Erase(All);
+      return false;
+    case Key::CtrlD:
+      Recall(1);
+      return false;
+    case Key::CtrlF:
+      Recall(All);
+      return false;
+    case Key::Enter:
+      screen_.Show(13);
+      screen_.Show(10);
+      buffer_[length_] = 13;
+      buffer_[length_ + 1u] = 10;
+      return true;
+    default:
+      if (code >= Blank) Store(code);
+      return false;  // other control codes and extended keys change nothing
+  }
+}
+
+void LineEditor::Erase(std::uint16_t count) noexcept {
+  for (; count > 0 && length_ > 0; --count) {
+    screen_.Show(Key::Backspace);
+    screen_.Show(Blank);
+    screen_.Show(Key::Backspace);
+    --length_;
+  }
+}
+
+void LineEditor::Recall(std::uint16_t count) noexcept {
+  for (; count > 0 && length_ < templateEnd_ && length_ < MaxLineLength &&
+         buffer_[length_] >= Blank;
+       --count) {
+    screen_.Show(buffer_[length_]);
+    ++length_;
+  }
+}
+
+void LineEditor::Store(std::uint8_t code) noexcept {
+  if (length_ >= MaxLineLength) return;
+  buffer_[length_++] = code;
+  screen_.Show(code);
+  if (templateEnd_ < length_) templateEnd_ = length_;
+}
+
+}  // namespace console
