@@ -1,8 +1,12 @@
 """The single-call check on piped input and output, whole transcripts."""
 
+import os
+import signal
+import subprocess
+import time
 import unittest
 
-from harness import FAILURE_LINE, answers, run_program, single_call, ASK_NUMBER, NUMBER_IS
+from harness import FAILURE_LINE, PROGRAM, answers, new_workdir, run_program, single_call
 
 EMPTY_LOG = b""
 
@@ -77,6 +81,20 @@ class FailedReads(unittest.TestCase):
         first = run_program(answers("06", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
         second = run_program(answers("06", "1", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
         self.assertNotEqual(first, second)
+
+
+class BreakOnPipes(unittest.TestCase):
+    def test_interrupt_while_waiting_for_input_ends_with_255(self):
+        process = subprocess.Popen([os.path.abspath(PROGRAM)], cwd=new_workdir(),
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        process.stdin.write("3912345678\n".encode())
+        process.stdin.flush()
+        time.sleep(0.3)
+        process.send_signal(signal.SIGINT)
+        output, _ = process.communicate(timeout=10)
+        self.assertEqual(process.returncode, 255)
+        self.assertEqual(output.decode("utf-8"),
+                         single_call("mobil", None, stop_after=5) + "^C\r\n")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,91 @@
+"""Runs the program in a real terminal: a tmux pane that we type into with
+send-keys and read with capture-pane."""
+
+import os
+import shutil
+import subprocess
+import time
+import uuid
+from pathlib import Path
+
+from harness import PROGRAM, new_workdir
+
+
+class Pane:
+    def __init__(self, width: int = 80, height: int = 25, log: bytes | None = b""):
+        if shutil.which("tmux") is None:
+            raise RuntimeError("tmux is needed for the terminal tests")
+        self.socket = f"telefonszamla-{uuid.uuid4().hex[:8]}"
+        self.workdir = new_workdir()
+        if log is not None:
+            (self.workdir / "hivasok.txt").write_bytes(log)
+        self.status = self.workdir / "status.txt"
+        # After the program the shell notes its exit code and the terminal's
+        # modes, then waits, so the pane and its screen stay.
+        script = (f"cd {self.workdir} && clear && {os.path.abspath(PROGRAM)}; "
+                  f"echo \"exit $?\" > {self.status}.tmp; stty -a >> {self.status}.tmp; "
+                  f"mv {self.status}.tmp {self.status}; exec sleep 600")
+        self.tmux("new-session", "-d", "-s", "run", "-x", str(width), "-y", str(height),
+                  "bash", "--norc", "--noprofile", "-c", script)
+        self.wait_for(lambda screen: "Adjon meg" in screen)
+
+    def tmux(self, *args: str) -> str:
+        env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        completed = subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                                   stdout=subprocess.PIPE, check=True, env=env, timeout=30)
+        return completed.stdout.decode("utf-8")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], stderr=subprocess.DEVNULL)
+
+    def type(self, text: str, pause: float = 0.05):
+        """Types the text literally, as a user would."""
+        self.tmux("send-keys", "-t", "run", "-l", text)
+        time.sleep(pause)
+
+    def press(self, *keys: str, pause: float = 0.05):
+        """Presses named keys: Enter, BSpace, Escape, C-d, Up, F5, ..."""
+        for key in keys:
+            self.tmux("send-keys", "-t", "run", key)
+            time.sleep(pause)
+
+    def screen(self) -> list[str]:
+        return self.tmux("capture-pane", "-p", "-t", "run").split("\n")[:-1]
+
+    def text(self) -> str:
+        return "\n".join(line.rstrip() for line in self.screen()).rstrip("\n")
+
+    def wait_for(self, predicate, timeout: float = 10) -> str:
+        deadline = time.monotonic() + timeout
+        while True:
+            text = self.text()
+            if predicate(text):
+                return text
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the screen never showed what was awaited:\n{text}")
+            time.sleep(0.05)
+
+    def wait_for_exit(self, timeout: float = 10) -> tuple[int, str]:
+        """The exit code and `stty -a` of the terminal after the program."""
+        deadline = time.monotonic() + timeout
+        while not self.status.exists():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the program did not end:\n{self.text()}")
+            time.sleep(0.05)
+        first, rest = self.status.read_text().split("\n", 1)
+        return int(first.split()[1]), rest
+
+    def pid(self) -> int:
+        for _ in range(100):
+            found = subprocess.run(["pgrep", "-f", "-x", os.path.abspath(PROGRAM)],
+                                   stdout=subprocess.PIPE).stdout.split()
+            # The program runs in this pane's workdir.
+            for pid in found:
+                if Path(f"/proc/{int(pid)}/cwd").resolve() == self.workdir.resolve():
+                    return int(pid)
+            time.sleep(0.05)
+        raise AssertionError("the program is not running")
+
+    def resize(self, width: int, height: int):
+        self.tmux("resize-window", "-t", "run", "-x", str(width), "-y", str(height))
+        time.sleep(0.2)
