@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: all build run test clean
+.PHONY: all build run test bench clean
 
 all: build
 
@@ -16,6 +16,14 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+# An optimised build, the six-byte micro benchmarks and the whole program on
+# generated logs against mawk, wc -l and cat.
+bench:
+	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_BENCH=ON >/dev/null
+	cmake --build $(BUILD_DIR)-bench
+	python3 bench/run_bench.py $(BUILD_DIR)-bench
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "textio/io_error.h"
@@ -28,27 +30,72 @@ auto RetryInterrupted(Call call) noexcept {
   }
 }
 
-std::uint16_t FileRead(TextStream& stream) noexcept {
-  const ssize_t count = RetryInterrupted(
-      [&] { return ::read(stream.Handle, stream.Buffer.data(), stream.BufferSize); });
-  stream.BufferPos = 0;
-  if (count < 0) {
-    stream.BufferEnd = 0;
-    return MapSystemError(errno);
+// Named disk files are read from and written to the system in large blocks;
+// the stream still hands on 128 bytes at a time. A fixed pool of blocks, so
+// nothing is allocated; a stream that finds none free calls the system for
+// every hand-on.
+struct Block {
+  std::array<std::uint8_t, 64 * 1024> Bytes{};
+  std::size_t Position = 0;
+  std::size_t End = 0;
+  bool InUse = false;
+};
+std::array<Block, 4> BlockPool;
+
+Block* TakeBlock() noexcept {
+  for (Block& block : BlockPool) {
+    if (!block.InUse) {
+      block.Position = 0;
+      block.End = 0;
+      block.InUse = true;
+      return &block;
+    }
   }
+  return nullptr;
+}
+
+void GiveBackBlock(TextStream& stream) noexcept {
+  if (auto* block = static_cast<Block*>(stream.Device); block != nullptr) {
+    block->InUse = false;
+    stream.Device = nullptr;
+  }
+}
+
+ssize_t ReadFromSystem(int handle, std::uint8_t* bytes, std::size_t capacity) noexcept {
+  return RetryInterrupted([&] { return ::read(handle, bytes, capacity); });
+}
+
+std::uint16_t FileRead(TextStream& stream) noexcept {
+  stream.BufferPos = 0;
+  stream.BufferEnd = 0;
+  auto* block = static_cast<Block*>(stream.Device);
+  ssize_t count = 0;
+  if (block == nullptr) {
+    count = ReadFromSystem(stream.Handle, stream.Buffer.data(), stream.BufferSize);
+  } else {
+    if (block->Position == block->End) {
+      const ssize_t filled = ReadFromSystem(stream.Handle, block->Bytes.data(), block->Bytes.size());
+      if (filled < 0) return MapSystemError(errno);
+      block->Position = 0;
+      block->End = static_cast<std::size_t>(filled);
+    }
+    count = static_cast<ssize_t>(std::min<std::size_t>(block->End - block->Position, stream.BufferSize));
+    std::copy_n(block->Bytes.data() + block->Position, count, stream.Buffer.data());
+    block->Position += static_cast<std::size_t>(count);
+  }
+  if (count < 0) return MapSystemError(errno);
   stream.BufferEnd = static_cast<std::uint16_t>(count);
   return IoError::None;
 }
 
-// Hands on the first BufferPos bytes; a short write counts as a full disk
-// only for disk files.
-std::uint16_t WriteBuffer(TextStream& stream, bool shortWriteIsError) noexcept {
+// Writes bytes to the system, all of them: the error number of a failure,
+// a full disk when the system takes no more.
+std::uint16_t WriteToSystem(int handle, const std::uint8_t* bytes, std::size_t length,
+                            bool shortWriteIsError) noexcept {
   std::size_t done = 0;
-  const std::size_t wanted = stream.BufferPos;
-  stream.BufferPos = 0;
-  while (done < wanted) {
-    const ssize_t count = RetryInterrupted(
-        [&] { return ::write(stream.Handle, stream.Buffer.data() + done, wanted - done); });
+  while (done < length) {
+    const ssize_t count =
+        RetryInterrupted([&] { return ::write(handle, bytes + done, length - done); });
     if (count < 0) return MapSystemError(errno);
     if (count == 0) return shortWriteIsError ? IoError::DiskFull : IoError::None;
     done += static_cast<std::size_t>(count);
@@ -56,16 +103,43 @@ std::uint16_t WriteBuffer(TextStream& stream, bool shortWriteIsError) noexcept {
   return IoError::None;
 }
 
-std::uint16_t FileWrite(TextStream& stream) noexcept { return WriteBuffer(stream, true); }
-std::uint16_t DeviceWrite(TextStream& stream) noexcept { return WriteBuffer(stream, false); }
+// Writes out what the write block of a disk file has gathered.
+std::uint16_t WriteOutBlock(TextStream& stream) noexcept {
+  auto* block = static_cast<Block*>(stream.Device);
+  if (block == nullptr || block->End == 0) return IoError::None;
+  const std::size_t length = block->End;
+  block->End = 0;
+  return WriteToSystem(stream.Handle, block->Bytes.data(), length, true);
+}
+
+std::uint16_t FileWrite(TextStream& stream) noexcept {
+  const std::size_t length = stream.BufferPos;
+  stream.BufferPos = 0;
+  auto* block = static_cast<Block*>(stream.Device);
+  if (block == nullptr) return WriteToSystem(stream.Handle, stream.Buffer.data(), length, true);
+  if (block->Bytes.size() - block->End < length) {
+    if (const std::uint16_t error = WriteOutBlock(stream); error != IoError::None) return error;
+  }
+  std::copy_n(stream.Buffer.data(), length, block->Bytes.data() + block->End);
+  block->End += length;
+  return IoError::None;
+}
+
+std::uint16_t DeviceWrite(TextStream& stream) noexcept {
+  const std::size_t length = stream.BufferPos;
+  stream.BufferPos = 0;
+  return WriteToSystem(stream.Handle, stream.Buffer.data(), length, false);
+}
 
 std::uint16_t FileClose(TextStream& stream) noexcept {
-  if (stream.Handle <= LastStandardHandle) return IoError::None;
+  std::uint16_t error = stream.Mode == StreamMode::Writing ? WriteOutBlock(stream) : IoError::None;
+  GiveBackBlock(stream);
+  if (stream.Handle <= LastStandardHandle) return error;
   const int handle = stream.Handle;
   stream.Handle = 0;
   // Never retried: after an interrupted close the handle is gone anyway.
-  if (::close(handle) < 0 && errno != EINTR) return MapSystemError(errno);
-  return IoError::None;
+  if (::close(handle) < 0 && errno != EINTR && error == IoError::None) error = MapSystemError(errno);
+  return error;
 }
 
 std::uint16_t OpenForReading(TextStream& stream) noexcept {
@@ -81,6 +155,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
       return IoError::AccessDenied;
     }
     stream.Handle = handle;
+    stream.Device = TakeBlock();
   }
   stream.TransferHandler = FileRead;
   stream.FlushHandler = nullptr;
@@ -101,6 +176,7 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   struct stat status {};
   const bool diskFile = ::fstat(stream.Handle, &status) == 0 && S_ISREG(status.st_mode);
   if (diskFile) {
+    if (stream.NameLength > 0) stream.Device = TakeBlock();
     stream.TransferHandler = FileWrite;
     stream.FlushHandler = nullptr;
   } else {

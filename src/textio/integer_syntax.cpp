@@ -14,6 +14,17 @@ int HexDigitValue(std::uint8_t c) noexcept {
 }  // namespace
 
 IntegerScan ScanInteger(const std::uint8_t* text, std::size_t length) noexcept {
+  // Up to nine plain digits cannot leave the range: the common case.
+  if (length > 0 && length <= 9) {
+    std::uint32_t value = 0;
+    std::size_t digits = 0;
+    for (; digits < length; ++digits) {
+      const unsigned digit = text[digits] - unsigned{'0'};
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (digits == length) return {static_cast<std::int32_t>(value), true, length};
+  }
   std::size_t i = 0;
   bool negative = false;
   if (i < length && (text[i] == '+' || text[i] == '-')) {

@@ -98,10 +98,6 @@ void ActOnSystemBreak() noexcept {
   }
 }
 
-void CheckIo(CodeLocation where) noexcept {
-  if (PendingIoError != IoError::None) FailureStop(PendingIoError, where);
-}
-
 void StopProgram(std::uint8_t exitCode) noexcept { Stop(exitCode, false, 0, {}); }
 
 void FailureStop(std::uint16_t error, CodeLocation where) noexcept {

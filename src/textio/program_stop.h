@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "textio/text_stream.h"
+
 // Start-up and the one way out of the program. A normal stop ends with the
 // exit code given; the failure stop writes
 //   Runtime error NNN at SSSS:OOOO.
@@ -24,11 +26,13 @@ struct CodeLocation {
 // of a signal).
 void StartTextLayer() noexcept;
 
-// Turns a pending error into the failure stop at the given location.
-void CheckIo(CodeLocation where) noexcept;
-
 [[noreturn]] void StopProgram(std::uint8_t exitCode) noexcept;
 [[noreturn]] void FailureStop(std::uint16_t error, CodeLocation where) noexcept;
+
+// Turns a pending error into the failure stop at the given location.
+inline void CheckIo(CodeLocation where) noexcept {
+  if (PendingIoError != 0) FailureStop(PendingIoError, where);
+}
 
 // Something the start-up changed and the stop must put back. Actions run in
 // the reverse order of their registration, before the failure line is

@@ -63,9 +63,12 @@ int PeekByte(TextStream& stream) noexcept {
 
 void SkipBlanksUnchecked(TextStream& stream) noexcept {
   for (;;) {
-    const int c = PeekByte(stream);
-    if (c < 0 || c == EndOfText || c > ' ') return;
-    ++stream.BufferPos;
+    const std::uint8_t* buffer = stream.Buffer.data();
+    const std::uint16_t end = stream.BufferEnd;
+    std::uint16_t position = stream.BufferPos;
+    while (position < end && buffer[position] <= ' ' && buffer[position] != EndOfText) ++position;
+    stream.BufferPos = position;
+    if (position < end || PeekByte(stream) < 0) return;
   }
 }
 
@@ -137,10 +140,13 @@ void CloseStream(TextStream& stream) noexcept {
 }
 
 void HandOnAllWriters() noexcept {
-  for (TextStream* stream = WriterChain; stream != nullptr; stream = stream->NextWriter) {
-    if (stream->Mode == StreamMode::Writing && stream->BufferPos > 0 &&
-        stream->TransferHandler != nullptr) {
-      stream->TransferHandler(*stream);
+  // Closing hands on the buffer and whatever the device still gathers.
+  while (WriterChain != nullptr) {
+    TextStream& stream = *WriterChain;
+    if (stream.Mode == StreamMode::Writing) {
+      CloseStream(stream);
+    } else {
+      LeaveWriterChain(stream);
     }
   }
 }
@@ -148,16 +154,30 @@ void HandOnAllWriters() noexcept {
 IntegerField ReadIntegerField(TextStream& stream) noexcept {
   if (!BeginRead(stream)) return {};
   SkipBlanksUnchecked(stream);
-  std::array<std::uint8_t, MaxIntegerField> field{};
+  // Most fields end inside the buffer: convert them where they stand.
+  const std::uint8_t* next = stream.Buffer.data() + stream.BufferPos;
+  const std::size_t buffered =
+      std::min<std::size_t>(stream.BufferEnd - stream.BufferPos, MaxIntegerField);
   std::size_t length = 0;
-  while (length < field.size()) {
-    const int c = PeekByte(stream);
-    if (c <= ' ') break;  // also the end of the data and 0x1A
-    field[length++] = static_cast<std::uint8_t>(c);
-    ++stream.BufferPos;
+  while (length < buffered && next[length] > ' ') ++length;
+  stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
+  IntegerScan scan;
+  if (length < buffered || length == MaxIntegerField) {
+    if (length == 0) return {};  // in front of 0x1A
+    scan = ScanInteger(next, length);
+  } else {
+    // The field goes on in the next refill: gather it first.
+    std::array<std::uint8_t, MaxIntegerField> field;
+    std::copy_n(next, length, field.begin());
+    while (length < field.size()) {
+      const int c = PeekByte(stream);
+      if (c <= ' ') break;  // also the end of the data and 0x1A
+      field[length++] = static_cast<std::uint8_t>(c);
+      ++stream.BufferPos;
+    }
+    if (PendingIoError != IoError::None || length == 0) return {};
+    scan = ScanInteger(field.data(), length);
   }
-  if (PendingIoError != IoError::None || length == 0) return {};
-  const IntegerScan scan = ScanInteger(field.data(), length);
   if (!scan.Valid) {
     StoreIoError(IoError::InvalidInteger);
     return {0, true};
@@ -171,10 +191,20 @@ std::size_t ReadText(TextStream& stream, std::uint8_t* text, std::size_t maxLeng
   if (!BeginRead(stream)) return 0;
   std::size_t length = 0;
   while (length < maxLength) {
-    const int c = PeekByte(stream);
-    if (c < 0 || c == CarriageReturn || c == LineFeed || c == EndOfText) break;
-    text[length++] = static_cast<std::uint8_t>(c);
-    ++stream.BufferPos;
+    if (PeekByte(stream) < 0) break;
+    // Take what the buffer holds of the line in one pass.
+    const std::uint8_t* next = stream.Buffer.data() + stream.BufferPos;
+    const std::size_t buffered =
+        std::min<std::size_t>(stream.BufferEnd - stream.BufferPos, maxLength - length);
+    std::size_t taken = 0;
+    while (taken < buffered && next[taken] != CarriageReturn && next[taken] != LineFeed &&
+           next[taken] != EndOfText) {
+      ++taken;
+    }
+    std::copy_n(next, taken, text + length);
+    length += taken;
+    stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + taken);
+    if (taken < buffered) break;  // stopped in front of a line end or 0x1A
   }
   return length;
 }
@@ -215,14 +245,25 @@ bool BeginWrite(TextStream& stream) noexcept {
 }
 
 void PutBytes(TextStream& stream, const std::uint8_t* bytes, std::size_t length) noexcept {
-  for (std::size_t i = 0; i < length && PendingIoError == IoError::None; ++i) {
-    stream.Buffer[stream.BufferPos++] = bytes[i];
-    if (stream.BufferPos >= stream.BufferSize) CallHandler(stream.TransferHandler, stream);
+  if (PendingIoError != IoError::None) return;
+  std::uint16_t position = stream.BufferPos;
+  const std::uint16_t size = stream.BufferSize;
+  for (std::size_t i = 0; i < length; ++i) {
+    stream.Buffer[position++] = bytes[i];
+    if (position >= size) {
+      // A full buffer is handed on at once; after a failure nothing more goes in.
+      stream.BufferPos = position;
+      CallHandler(stream.TransferHandler, stream);
+      if (PendingIoError != IoError::None) return;
+      position = stream.BufferPos;
+    }
   }
+  stream.BufferPos = position;
 }
 
 void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noexcept {
   static constexpr std::uint8_t Blank = ' ';
+  if (width <= 0) return;
   for (std::int32_t blanks = width - static_cast<std::int32_t>(std::min<std::size_t>(length, 0x7FFF));
        blanks > 0 && PendingIoError == IoError::None; --blanks) {
     PutBytes(stream, &Blank, 1);

@@ -68,7 +68,8 @@ void OpenRead(TextStream& stream) noexcept;
 void OpenWrite(TextStream& stream) noexcept;
 void CloseStream(TextStream& stream) noexcept;
 
-// Hands on the buffer of every open write stream. Used by the failure stop.
+// Closes every open write stream, so that what it still holds is handed
+// on. Used by the failure stop.
 void HandOnAllWriters() noexcept;
 
 // Read items and tests.
