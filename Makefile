@@ -1,8 +1,11 @@
 # The two commands of the project: `make run` and `make test`.
 BUILD_DIR ?= build
+SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build run test bench clean
+.PHONY: all build build-sanitize run test lint bench clean
 
 all: build
 
@@ -14,8 +17,25 @@ build:
 run: build
 	cd sample && ../$(BUILD_DIR)/src/telefonszamla
 
-test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+# The same program and tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, halting on the first report.
+build-sanitize:
+	CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DTELEFONSZAMLA_SANITIZE=address,undefined >/dev/null
+	cmake --build $(SANITIZE_DIR)
+
+# Every test, on the plain build and again on the sanitized one, then the
+# format and static checks.
+test: build build-sanitize
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory lint
+
+lint: build
+	@clang-format --dry-run --Werror $(SOURCES)
+	@find src tools -name '*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
+	@echo "format and static checks: clean"
 
 # An optimised build, the six-byte micro benchmarks and the whole program on
 # generated logs against mawk, wc -l and cat.

@@ -141,7 +141,8 @@ std::uint16_t ReadPipedLine(Console& console, textio::TextStream& stream) noexce
     const Utf8Decoder::Result decoded = input.Utf8.Feed(byte);
     if (decoded.Kind != Utf8Decoder::Step::Character) continue;
     const int code = CodeOfCharacter(decoded.Character);
-    if (code >= 0 && length < MaxLineLength) stream.Buffer[length++] = static_cast<std::uint8_t>(code);
+    if (code >= 0 && length < MaxLineLength)
+      stream.Buffer[length++] = static_cast<std::uint8_t>(code);
   }
   if (!any) return 0;
   stream.Buffer[length] = CarriageReturn;

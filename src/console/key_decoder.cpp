@@ -30,16 +30,24 @@ std::uint8_t ScanOfLetter(std::uint8_t final) noexcept {
 // The extended key of ESC [ n ~.
 std::uint8_t ScanOfNumber(int n) noexcept {
   switch (n) {
-    case 1: case 7: return Scan::Home;
+    case 1:
+    case 7: return Scan::Home;
     case 2: return Scan::Insert;
     case 3: return Scan::Delete;
-    case 4: case 8: return Scan::End;
+    case 4:
+    case 8: return Scan::End;
     case 5: return Scan::PageUp;
     case 6: return Scan::PageDown;
-    case 11: case 12: case 13: case 14: case 15:
-      return static_cast<std::uint8_t>(Scan::F1 + (n - 11));
-    case 17: case 18: case 19: case 20: case 21:
-      return static_cast<std::uint8_t>(Scan::F1 + 5 + (n - 17));
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<std::uint8_t>(Scan::F1 + (n - 11));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<std::uint8_t>(Scan::F1 + 5 + (n - 17));
     case 23: return Scan::F11;
     case 24: return Scan::F12;
     default: return Scan::Other;
@@ -121,8 +129,7 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
       Emit(Extended(ScanOfLetter(byte)));
       state_ = State::Ground;
       return;
-    case State::Ground:
-      break;
+    case State::Ground: break;
   }
 
   if (byte == EscapeByte) {

@@ -12,19 +12,11 @@ constexpr std::uint16_t All = 0xFFFF;
 bool LineEditor::Feed(std::uint8_t code) noexcept {
   switch (code) {
     case Key::Backspace:
-    case Key::CtrlS:
-      Erase(1);
-      return false;
+    case Key::CtrlS: Erase(1); return false;
     case Key::Escape:
-    case Key::CtrlA:
-      Erase(All);
-      return false;
-    case Key::CtrlD:
-      Recall(1);
-      return false;
-    case Key::CtrlF:
-      Recall(All);
-      return false;
+    case Key::CtrlA: Erase(All); return false;
+    case Key::CtrlD: Recall(1); return false;
+    case Key::CtrlF: Recall(All); return false;
     case Key::Enter:
       screen_.Show(13);
       screen_.Show(10);
@@ -47,8 +39,8 @@ void LineEditor::Erase(std::uint16_t count) noexcept {
 }
 
 void LineEditor::Recall(std::uint16_t count) noexcept {
-  for (; count > 0 && length_ < templateEnd_ && length_ < MaxLineLength &&
-         buffer_[length_] >= Blank;
+  for (;
+       count > 0 && length_ < templateEnd_ && length_ < MaxLineLength && buffer_[length_] >= Blank;
        --count) {
     screen_.Show(buffer_[length_]);
     ++length_;

@@ -27,7 +27,8 @@ class LineEditor {
  public:
   // templateEnd: the length of the previous line with its line end, 0 before
   // the first line.
-  LineEditor(std::span<std::uint8_t> buffer, std::uint16_t templateEnd, ScreenModel& screen) noexcept
+  LineEditor(std::span<std::uint8_t> buffer, std::uint16_t templateEnd,
+             ScreenModel& screen) noexcept
       : buffer_(buffer), templateEnd_(templateEnd), screen_(screen) {}
 
   // Acts on one key; true once Enter has ended the line, which then stands

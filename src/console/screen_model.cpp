@@ -22,18 +22,12 @@ ScreenModel::ScreenModel(std::uint16_t columns, std::uint16_t rows, std::uint8_t
 
 void ScreenModel::Show(std::uint8_t code) {
   switch (code) {
-    case CarriageReturn:
-      cursor_.Column = topLeft_.Column;
-      return;
-    case LineFeedCode:
-      LineFeed();
-      return;
+    case CarriageReturn: cursor_.Column = topLeft_.Column; return;
+    case LineFeedCode: LineFeed(); return;
     case Backspace:
       if (cursor_.Column > topLeft_.Column) --cursor_.Column;
       return;
-    case Bell:
-      ++bells_;
-      return;
+    case Bell: ++bells_; return;
     default:
       CellAt(cursor_.Column, cursor_.Row) = Cell{code, attribute_};
       if (++cursor_.Column > bottomRight_.Column) {

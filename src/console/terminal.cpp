@@ -22,8 +22,8 @@ volatile std::sig_atomic_t ModesChanged = 0;
 
 constexpr int WatchedSignals[] = {SIGINT, SIGWINCH};
 constexpr int RestoringSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGABRT};
-struct sigaction SavedWatched[2] {};
-struct sigaction SavedRestoring[6] {};
+struct sigaction SavedWatched[2]{};
+struct sigaction SavedRestoring[6]{};
 bool SignalsInstalled = false;
 bool RestoringInstalled = false;
 
@@ -96,8 +96,12 @@ Wait WaitForInput(int timeoutMs, const volatile std::sig_atomic_t& flagA,
   sigprocmask(SIG_BLOCK, &watched, &previous);
   Wait result = Wait::Interrupted;
   if (flagA == 0 && flagB == 0) {
-    struct pollfd input {InputHandle, POLLIN, 0};
-    struct timespec limit {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    struct pollfd input {
+      InputHandle, POLLIN, 0
+    };
+    struct timespec limit {
+      timeoutMs / 1000, (timeoutMs % 1000) * 1000000L
+    };
     const int ready = ::ppoll(&input, 1, timeoutMs < 0 ? nullptr : &limit, &previous);
     result = ready > 0 ? Wait::Ready : ready == 0 ? Wait::Timeout : Wait::Interrupted;
   }

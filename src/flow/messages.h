@@ -18,15 +18,19 @@ inline constexpr std::string_view Minute = "perc: ";
 inline constexpr std::string_view Second = "mperc: ";
 inline constexpr std::string_view BilledMinutes = "A sz\xA0ml\xA0zott percek sz\xA0ma: ";
 
-inline constexpr std::string_view PeakCalls = "A cs\xA3" "csid\x93s h\xA1v\xA0sok sz\xA0ma: ";
+inline constexpr std::string_view PeakCalls =
+    "A cs\xA3"
+    "csid\x93s h\xA1v\xA0sok sz\xA0ma: ";
 inline constexpr std::string_view OffPeakCalls =
-    "A cs\xA3" "csid\x93n k\xA1v\x81li h\xA1v\xA0sok sz\xA0ma: ";
+    "A cs\xA3"
+    "csid\x93n k\xA1v\x81li h\xA1v\xA0sok sz\xA0ma: ";
 inline constexpr std::string_view MobileMinutes =
     "A mobil sz\xA0mos h\xA1v\xA0sok sz\xA0ml\xA0zott percei: ";
 // This label ends in the colon itself: the number follows it directly.
 inline constexpr std::string_view LandlineMinutes =
     "A vezet\x82kes h\xA1v\xA0sok sz\xA0ml\xA0zott percei:";
 inline constexpr std::string_view PeakCharge =
-    "A cs\xA3" "csd\xA1jas h\xA1v\xA0sok\x82rt fizetend\x93 : ";
+    "A cs\xA3"
+    "csd\xA1jas h\xA1v\xA0sok\x82rt fizetend\x93 : ";
 
 }  // namespace flow::Message

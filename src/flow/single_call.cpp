@@ -53,8 +53,8 @@ void CheckSingleCall() noexcept {
   RunState& run = Run();
 
   Write(Message::AskNumber, CheckSite::NumberPrompt);
-  run.Number.Length = static_cast<std::uint8_t>(
-      textio::ReadText(StandardInput, run.Number.Characters.data(), billing::PhoneNumber::Capacity));
+  run.Number.Length = static_cast<std::uint8_t>(textio::ReadText(
+      StandardInput, run.Number.Characters.data(), billing::PhoneNumber::Capacity));
   textio::SkipLine(StandardInput);
   Check(CheckSite::NumberRead);
 

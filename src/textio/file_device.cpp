@@ -35,7 +35,7 @@ auto RetryInterrupted(Call call) noexcept {
 // nothing is allocated; a stream that finds none free calls the system for
 // every hand-on.
 struct Block {
-  std::array<std::uint8_t, 64 * 1024> Bytes{};
+  std::array<std::uint8_t, std::size_t{64} * 1024> Bytes{};
   std::size_t Position = 0;
   std::size_t End = 0;
   bool InUse = false;
@@ -74,12 +74,14 @@ std::uint16_t FileRead(TextStream& stream) noexcept {
     count = ReadFromSystem(stream.Handle, stream.Buffer.data(), stream.BufferSize);
   } else {
     if (block->Position == block->End) {
-      const ssize_t filled = ReadFromSystem(stream.Handle, block->Bytes.data(), block->Bytes.size());
+      const ssize_t filled =
+          ReadFromSystem(stream.Handle, block->Bytes.data(), block->Bytes.size());
       if (filled < 0) return MapSystemError(errno);
       block->Position = 0;
       block->End = static_cast<std::size_t>(filled);
     }
-    count = static_cast<ssize_t>(std::min<std::size_t>(block->End - block->Position, stream.BufferSize));
+    count = static_cast<ssize_t>(
+        std::min<std::size_t>(block->End - block->Position, stream.BufferSize));
     std::copy_n(block->Bytes.data() + block->Position, count, stream.Buffer.data());
     block->Position += static_cast<std::size_t>(count);
   }
@@ -138,7 +140,8 @@ std::uint16_t FileClose(TextStream& stream) noexcept {
   const int handle = stream.Handle;
   stream.Handle = 0;
   // Never retried: after an interrupted close the handle is gone anyway.
-  if (::close(handle) < 0 && errno != EINTR && error == IoError::None) error = MapSystemError(errno);
+  if (::close(handle) < 0 && errno != EINTR && error == IoError::None)
+    error = MapSystemError(errno);
   return error;
 }
 
@@ -167,9 +170,8 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   if (stream.NameLength == 0) {
     stream.Handle = StandardOutputHandle;
   } else {
-    const int handle = RetryInterrupted([&] {
-      return ::open(stream.Name.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    });
+    const int handle = RetryInterrupted(
+        [&] { return ::open(stream.Name.data(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
     if (handle < 0) return MapSystemError(errno);
     stream.Handle = handle;
   }
@@ -196,30 +198,22 @@ std::uint16_t FileDeviceOpen(TextStream& stream) noexcept {
 
 std::uint16_t MapSystemError(int systemError) noexcept {
   switch (systemError) {
-    case ENOENT:
-      return IoError::FileNotFound;
+    case ENOENT: return IoError::FileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return IoError::PathNotFound;
+    case ELOOP: return IoError::PathNotFound;
     case EMFILE:
-    case ENFILE:
-      return IoError::TooManyOpenFiles;
+    case ENFILE: return IoError::TooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR:
-      return IoError::AccessDenied;
+    case EISDIR: return IoError::AccessDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return IoError::DiskFull;
-    case EROFS:
-      return IoError::WriteProtected;
+    case EFBIG: return IoError::DiskFull;
+    case EROFS: return IoError::WriteProtected;
     case ENXIO:
-    case ENODEV:
-      return IoError::DriveNotReady;
-    default:
-      return IoError::DeviceFault;
+    case ENODEV: return IoError::DriveNotReady;
+    default: return IoError::DeviceFault;
   }
 }
 

@@ -83,7 +83,9 @@ FixedTextBuffer FixedText(SixByteReal v, int decimals) noexcept {
   FixedTextBuffer text;
   int next = 0;
   const auto put = [&text](char c) { text.Chars[text.Length++] = c; };
-  const auto putDigit = [&] { put(next < keptCount ? kept[static_cast<std::size_t>(next++)] : '0'); };
+  const auto putDigit = [&] {
+    put(next < keptCount ? kept[static_cast<std::size_t>(next++)] : '0');
+  };
   if (IsNegative(v)) put('-');
   if (exponent < 0) {
     put('0');

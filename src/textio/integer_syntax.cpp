@@ -65,8 +65,8 @@ IntegerScan ScanInteger(const std::uint8_t* text, std::size_t length) noexcept {
 ParsedInteger ParseInteger(std::string_view text) noexcept {
   std::size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
-  const IntegerScan scan = ScanInteger(reinterpret_cast<const std::uint8_t*>(text.data()) + start,
-                                       text.size() - start);
+  const IntegerScan scan =
+      ScanInteger(reinterpret_cast<const std::uint8_t*>(text.data()) + start, text.size() - start);
   if (scan.Valid) return {scan.Value, 0};
   return {0, static_cast<std::uint16_t>(start + scan.StopIndex + 1)};
 }

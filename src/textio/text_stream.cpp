@@ -264,7 +264,8 @@ void PutBytes(TextStream& stream, const std::uint8_t* bytes, std::size_t length)
 void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noexcept {
   static constexpr std::uint8_t Blank = ' ';
   if (width <= 0) return;
-  for (std::int32_t blanks = width - static_cast<std::int32_t>(std::min<std::size_t>(length, 0x7FFF));
+  for (std::int32_t blanks =
+           width - static_cast<std::int32_t>(std::min<std::size_t>(length, 0x7FFF));
        blanks > 0 && PendingIoError == IoError::None; --blanks) {
     PutBytes(stream, &Blank, 1);
   }

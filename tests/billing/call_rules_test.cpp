@@ -38,20 +38,21 @@ TEST_P(BilledMinutesTest, BillsEveryStartedMinute) {
       << int(c.Finish.Hour) << ':' << int(c.Finish.Minute) << ':' << int(c.Finish.Second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, BilledMinutesTest,
-    testing::Values(MinutesCase{{10, 0, 0}, {10, 0, 0}, 0}, MinutesCase{{10, 0, 0}, {10, 0, 1}, 1},
-                    MinutesCase{{10, 0, 0}, {10, 1, 0}, 1}, MinutesCase{{10, 0, 0}, {10, 1, 1}, 2},
-                    MinutesCase{{18, 10, 0}, {18, 15, 0}, 5},
-                    MinutesCase{{10, 0, 0}, {15, 0, 0}, 300},
-                    MinutesCase{{23, 59, 30}, {0, 0, 30}, 1},  // past midnight
-                    MinutesCase{{12, 0, 0}, {11, 59, 59}, 1440},
-                    MinutesCase{{0, 0, 0}, {23, 59, 59}, 1440},
-                    MinutesCase{{6, 59, 59}, {7, 0, 0}, 1}));
+INSTANTIATE_TEST_SUITE_P(Calls, BilledMinutesTest,
+                         testing::Values(MinutesCase{{10, 0, 0}, {10, 0, 0}, 0},
+                                         MinutesCase{{10, 0, 0}, {10, 0, 1}, 1},
+                                         MinutesCase{{10, 0, 0}, {10, 1, 0}, 1},
+                                         MinutesCase{{10, 0, 0}, {10, 1, 1}, 2},
+                                         MinutesCase{{18, 10, 0}, {18, 15, 0}, 5},
+                                         MinutesCase{{10, 0, 0}, {15, 0, 0}, 300},
+                                         MinutesCase{{23, 59, 30}, {0, 0, 30}, 1},  // past midnight
+                                         MinutesCase{{12, 0, 0}, {11, 59, 59}, 1440},
+                                         MinutesCase{{0, 0, 0}, {23, 59, 59}, 1440},
+                                         MinutesCase{{6, 59, 59}, {7, 0, 0}, 1}));
 
 TEST(IsPeakTimeTest, FromSevenToEighteenBothIncluded) {
   const std::pair<ClockTime, bool> cases[] = {
-      {{6, 59, 59}, false}, {{7, 0, 0}, true},     {{12, 30, 0}, true},  {{18, 0, 0}, true},
+      {{6, 59, 59}, false}, {{7, 0, 0}, true},     {{12, 30, 0}, true},   {{18, 0, 0}, true},
       {{18, 0, 1}, false},  {{18, 12, 16}, false}, {{23, 59, 59}, false}, {{0, 0, 0}, false},
   };
   for (const auto& [time, peak] : cases) {
@@ -62,10 +63,20 @@ TEST(IsPeakTimeTest, FromSevenToEighteenBothIncluded) {
 
 TEST(IsMobileNumberTest, JudgesTheFirstTwoCharacters) {
   const std::pair<std::string, bool> cases[] = {
-      {"3912345678", true}, {"4112345678", true}, {"7112345678", true}, {"39", true},
-      {"39x", true},        {"4012345678", false}, {"7012345678", false}, {"0612345678", false},
-      {" 391234567", false}, {"3", false},         {"", false},           {"$27", false},
-      {"+3912345678", false}, {"391234567890123", true},
+      {"3912345678", true},
+      {"4112345678", true},
+      {"7112345678", true},
+      {"39", true},
+      {"39x", true},
+      {"4012345678", false},
+      {"7012345678", false},
+      {"0612345678", false},
+      {" 391234567", false},
+      {"3", false},
+      {"", false},
+      {"$27", false},
+      {"+3912345678", false},
+      {"391234567890123", true},
   };
   for (const auto& [text, mobile] : cases) {
     EXPECT_EQ(billing::IsMobileNumber(Number(text)), mobile) << '"' << text << '"';

@@ -18,8 +18,8 @@ CallRecord Call(ClockTime start, std::uint16_t minutes, const std::string& numbe
   CallRecord call;
   call.Start = start;
   const std::uint32_t end = billing::SecondsOfDay(start) + minutes * 60u;
-  call.Finish = {static_cast<std::uint8_t>(end / 3600 % 24), static_cast<std::uint8_t>(end / 60 % 60),
-                 static_cast<std::uint8_t>(end % 60)};
+  call.Finish = {static_cast<std::uint8_t>(end / 3600 % 24),
+                 static_cast<std::uint8_t>(end / 60 % 60), static_cast<std::uint8_t>(end % 60)};
   call.Number.Length = static_cast<std::uint8_t>(number.size());
   std::copy(number.begin(), number.end(), call.Number.Characters.begin());
   return call;
@@ -52,19 +52,27 @@ TEST(PeakChargeTest, TableOfPeakCharges) {
       {"mobile 4", {Call(Peak, 4, Mobile)}, "89 9A 99 99 59 0A", "276.70"},
       {"mobile 5", {Call(Peak, 5, Mobile)}, "89 01 00 00 F0 2C", "345.88"},
       {"mobile 6", {Call(Peak, 6, Mobile)}, "89 67 66 66 86 4F", "415.05"},
-      {"landline 2, mobile 3", {Call(Peak, 2, Landline), Call(Peak, 3, Mobile)},
-       "89 34 33 33 C3 05", "267.53"},
-      {"mobile 3, landline 2", {Call(Peak, 3, Mobile), Call(Peak, 2, Landline)},
-       "89 34 33 33 C3 05", "267.53"},
-      {"landline 1, mobile 1", {Call(Peak, 1, Landline), Call(Peak, 1, Mobile)},
-       "87 9A 99 99 59 46", "99.17"},
+      {"landline 2, mobile 3",
+       {Call(Peak, 2, Landline), Call(Peak, 3, Mobile)},
+       "89 34 33 33 C3 05",
+       "267.53"},
+      {"mobile 3, landline 2",
+       {Call(Peak, 3, Mobile), Call(Peak, 2, Landline)},
+       "89 34 33 33 C3 05",
+       "267.53"},
+      {"landline 1, mobile 1",
+       {Call(Peak, 1, Landline), Call(Peak, 1, Mobile)},
+       "87 9A 99 99 59 46",
+       "99.17"},
       {"mobile 255", {Call(Peak, 255, Mobile)}, "8F 00 00 40 CF 09", "17639.62"},
       {"200 mobile of 1", Repeat(Call(Peak, 1, Mobile), 200), "8E E6 FF FF 2B 58", "13835.00"},
       {"200 mobile of 255", Repeat(Call(Peak, 255, Mobile), 200), "96 00 00 D4 53 57",
        "3527925.00"},
       {"mobile 0", {Call(Peak, 1, Landline), Call(Peak, 0, Mobile)}, "85 00 00 00 00 70", "30.00"},
-      {"off-peak only", {Call(OffPeak, 5, Mobile), Call({6, 59, 59}, 30, Landline)},
-       "00 00 00 00 00 00", "0.00"},
+      {"off-peak only",
+       {Call(OffPeak, 5, Mobile), Call({6, 59, 59}, 30, Landline)},
+       "00 00 00 00 00 00",
+       "0.00"},
   };
   for (const ChargeCase& c : cases) {
     const billing::PeakChargeResult charge = billing::PeakCharge(c.Calls);
@@ -82,8 +90,8 @@ TEST(PeakChargeTest, LongCallsBillTheirTrueMinutes) {
 
 TEST(CountPeakCallsTest, JudgesTheStartOnly) {
   const std::vector<CallRecord> calls = {
-      Call({18, 0, 0}, 30, Mobile),   // peak, however long
-      Call({18, 0, 1}, 1, Mobile),    // not peak
+      Call({18, 0, 0}, 30, Mobile),     // peak, however long
+      Call({18, 0, 1}, 1, Mobile),      // not peak
       Call({6, 59, 59}, 60, Landline),  // runs into peak time, still not peak
       Call({7, 0, 0}, 1, Landline),
   };
@@ -93,7 +101,9 @@ TEST(CountPeakCallsTest, JudgesTheStartOnly) {
 
 TEST(SumMinutesByKindTest, SumsEveryCallByItsKind) {
   const std::vector<CallRecord> calls = {
-      Call(Peak, 3, Mobile), Call(OffPeak, 4, "4100000000"), Call(Peak, 5, Landline),
+      Call(Peak, 3, Mobile),
+      Call(OffPeak, 4, "4100000000"),
+      Call(Peak, 5, Landline),
       Call(OffPeak, 7, ""),
   };
   const billing::MinutesByKind sums = billing::SumMinutesByKind(calls);

@@ -33,9 +33,7 @@ struct Typing {
   std::uint16_t TemplateEnd = 0;
   ScreenModel Screen{20, 5};
 
-  std::vector<std::uint8_t> Keys(const std::string& text) {
-    return {text.begin(), text.end()};
-  }
+  std::vector<std::uint8_t> Keys(const std::string& text) { return {text.begin(), text.end()}; }
 
   // Types the keys and Enter; gives the line that was entered.
   std::string Line(const std::vector<std::uint8_t>& keys) {
@@ -96,7 +94,8 @@ TEST(LineEditorTest, ErasedCharactersStayInTheTemplate) {
   EXPECT_EQ(typing.Line({Key::CtrlF}), "x");  // the CR after x ends the recall
   Typing fresh;
   LineEditor editor(fresh.Buffer, 0, fresh.Screen);
-  for (std::uint8_t key : std::vector<std::uint8_t>{'a', 'b', 'c', Key::Backspace, Key::Backspace, Key::CtrlF}) {
+  for (std::uint8_t key :
+       std::vector<std::uint8_t>{'a', 'b', 'c', Key::Backspace, Key::Backspace, Key::CtrlF}) {
     editor.Feed(key);
   }
   EXPECT_EQ(editor.Length(), 3);  // recalled from the erased characters

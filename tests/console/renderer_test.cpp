@@ -17,7 +17,10 @@ TEST(RendererTest, FirstRenderClearsThenDrawsAndPlacesTheCursor) {
   ScreenModel screen(10, 3);
   Show(screen, "ab");
   Renderer renderer;
-  EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" "ab" "\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen),
+            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J"
+            "ab"
+            "\x1b[?25h");
 }
 
 TEST(RendererTest, SendsOnlyWhatChanged) {
@@ -36,7 +39,10 @@ TEST(RendererTest, GlyphsGoOutAsUtf8AndNeverAsControlBytes) {
   Renderer renderer;
   renderer.Render(screen);
   Show(screen, "\xA0\x82\x93\x1b\x01\t\x7f");
-  EXPECT_EQ(renderer.Render(screen), "\x1b[?25l" "áéô←☺○⌂" "\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen),
+            "\x1b[?25l"
+            "áéô←☺○⌂"
+            "\x1b[?25h");
 }
 
 TEST(RendererTest, AScrollIsSentAsAScroll) {
@@ -75,9 +81,15 @@ TEST(RendererTest, InvalidateRedrawsEverything) {
   Renderer renderer;
   renderer.Render(screen);
   renderer.Invalidate();
-  EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" "xy" "\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen),
+            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J"
+            "xy"
+            "\x1b[?25h");
   screen.Resize(6, 3);
-  EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J" "xy" "\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen),
+            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J"
+            "xy"
+            "\x1b[?25h");
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ __extension__ typedef unsigned __int128 Wide;
 
 struct Value {
   bool Negative = false;
-  int Exponent = 0;         // biased; 0 for zero
-  std::uint64_t Sig = 0;    // 40 bits, leading one included
+  int Exponent = 0;       // biased; 0 for zero
+  std::uint64_t Sig = 0;  // 40 bits, leading one included
 };
 
 inline Value Of(textio::SixByteReal r) {
@@ -107,7 +107,9 @@ struct Operands {
     // Some operands sit on the edges of the fraction: all zeros or all ones.
     switch (bits & 7) {
       case 0: r.Bytes = {0, 0, 0, 0, 0, static_cast<std::uint8_t>(r.Bytes[5] & 0x80)}; break;
-      case 1: r.Bytes = {0, 0xFF, 0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(r.Bytes[5] | 0x7F)}; break;
+      case 1:
+        r.Bytes = {0, 0xFF, 0xFF, 0xFF, 0xFF, static_cast<std::uint8_t>(r.Bytes[5] | 0x7F)};
+        break;
       default: break;
     }
     std::uniform_int_distribution<int> exponent(lowestExponent, highestExponent);

@@ -12,7 +12,8 @@
 struct TempDir {
   std::filesystem::path Path;
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "telefonszamla-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "telefonszamla-XXXXXX").string();
     Path = ::mkdtemp(pattern.data());
   }
   ~TempDir() {

@@ -78,22 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
     Values, FixedTextTest,
     testing::Values(
         // No decimals: no point, the units rounded.
-        FixedCase{Bytes(0x80, 0, 0, 0, 0, 0x00), 0, "1"},           // 0.5
-        FixedCase{Bytes(0x81, 0, 0, 0, 0, 0x40), 0, "2"},           // 1.5
-        FixedCase{Bytes(0x82, 0, 0, 0, 0, 0x20), 0, "3"},           // 2.5
+        FixedCase{Bytes(0x80, 0, 0, 0, 0, 0x00), 0, "1"},  // 0.5
+        FixedCase{Bytes(0x81, 0, 0, 0, 0, 0x40), 0, "2"},  // 1.5
+        FixedCase{Bytes(0x82, 0, 0, 0, 0, 0x20), 0, "3"},  // 2.5
         FixedCase{textio::RealFromInteger(7), 0, "7"},
         // Two decimals.
         FixedCase{textio::RealZero, 2, "0.00"},
-        FixedCase{Bytes(0x7E, 0, 0, 0, 0, 0x00), 2, "0.13"},        // 0.125
-        FixedCase{Bytes(0x80, 0, 0, 0, 0, 0x60), 2, "0.88"},        // 0.875
-        FixedCase{Bytes(0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23), 2, "0.01"},  // nearest 0.005
-        FixedCase{Bytes(0x79, 0x0D, 0xE0, 0x2D, 0x90, 0x20), 2, "0.00"},  // nearest 0.0049
-        FixedCase{Bytes(0x77, 0x8D, 0x97, 0x6E, 0x12, 0x83), 2, "-0.00"}, // nearest -0.001
-        FixedCase{Bytes(0x84, 0xB8, 0x1E, 0x85, 0xEB, 0x1F), 2, "9.99"},  // nearest 9.995
+        FixedCase{Bytes(0x7E, 0, 0, 0, 0, 0x00), 2, "0.13"},               // 0.125
+        FixedCase{Bytes(0x80, 0, 0, 0, 0, 0x60), 2, "0.88"},               // 0.875
+        FixedCase{Bytes(0x79, 0x71, 0x3D, 0x0A, 0xD7, 0x23), 2, "0.01"},   // nearest 0.005
+        FixedCase{Bytes(0x79, 0x0D, 0xE0, 0x2D, 0x90, 0x20), 2, "0.00"},   // nearest 0.0049
+        FixedCase{Bytes(0x77, 0x8D, 0x97, 0x6E, 0x12, 0x83), 2, "-0.00"},  // nearest -0.001
+        FixedCase{Bytes(0x84, 0xB8, 0x1E, 0x85, 0xEB, 0x1F), 2, "9.99"},   // nearest 9.995
         FixedCase{Bytes(0xC3, 0xAC, 0xC5, 0xEB, 0x78, 0x2D), 2,
-                  "100000000000000000000.00"},                       // nearest 10^20
+                  "100000000000000000000.00"},  // nearest 10^20
         FixedCase{Bytes(0xAF, 0xBF, 0x1B, 0x0C, 0x91, 0x60), 2,
-                  "123456789010000.00"},                             // nearest 123456789012345
+                  "123456789010000.00"},  // nearest 123456789012345
         FixedCase{MobileRate, 2, "69.18"},
         FixedCase{Bytes(0x87, 0x9A, 0x99, 0x99, 0x59, 0x46), 2, "99.17"},
         FixedCase{Bytes(0x8F, 0x00, 0x00, 0x40, 0xCF, 0x09), 2, "17639.62"},

@@ -101,10 +101,12 @@ TEST(RealAddTest, ZeroOperandsAndTies) {
 TEST(RealAddTest, DifferentSigns) {
   const SixByteReal minusOne = Bytes(0x81, 0, 0, 0, 0, 0x80);
   EXPECT_EQ(textio::RealAddExact(One, minusOne).Value, textio::RealZero);
-  EXPECT_EQ(Hex(textio::RealAddExact(textio::RealFromInteger(30), textio::RealFromInteger(-31)).Value),
-            Hex(minusOne));
-  EXPECT_EQ(Hex(textio::RealAddExact(textio::RealFromInteger(-5), textio::RealFromInteger(7)).Value),
-            Hex(textio::RealFromInteger(2)));
+  EXPECT_EQ(
+      Hex(textio::RealAddExact(textio::RealFromInteger(30), textio::RealFromInteger(-31)).Value),
+      Hex(minusOne));
+  EXPECT_EQ(
+      Hex(textio::RealAddExact(textio::RealFromInteger(-5), textio::RealFromInteger(7)).Value),
+      Hex(textio::RealFromInteger(2)));
   EXPECT_TRUE(textio::RealAddExact(Largest, Largest).Overflow);
 }
 

@@ -63,22 +63,23 @@ TEST_P(ReadIntegerTest, ReadsOneField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ReadIntegerTest,
-    testing::Values(
-        IntegerReadCase{"12 34", 128, 12, 0, " 34"},
-        IntegerReadCase{" \t\r\n  -5\r\n", 128, -5, 0, ""},
-        IntegerReadCase{"$1A", 128, 26, 0, ""},
-        IntegerReadCase{"   \r\n\r\n", 128, 0, 0, ""},
-        IntegerReadCase{"  \x1A" "5", 128, 0, 0, ""},  // stops in front of 0x1A
-        IntegerReadCase{"7\x1A", 128, 7, 0, ""},
-        IntegerReadCase{"12abc x", 128, 0, InvalidInteger, " x"},
-        IntegerReadCase{"-", 128, 0, InvalidInteger, ""},
-        IntegerReadCase{"2147483648", 128, 0, InvalidInteger, ""},
-        IntegerReadCase{"", 128, 0, 0, ""},
-        // A field split across refills.
-        IntegerReadCase{"  1234567 ", 3, 1234567, 0, " "},
-        // 32 bytes at most: the rest stays for the next read.
-        IntegerReadCase{std::string(32, '0') + "17", 128, 0, 0, "17"},
-        IntegerReadCase{std::string(31, '0') + "17", 128, 1, 0, "7"}));
+    testing::Values(IntegerReadCase{"12 34", 128, 12, 0, " 34"},
+                    IntegerReadCase{" \t\r\n  -5\r\n", 128, -5, 0, ""},
+                    IntegerReadCase{"$1A", 128, 26, 0, ""},
+                    IntegerReadCase{"   \r\n\r\n", 128, 0, 0, ""},
+                    IntegerReadCase{"  \x1A"
+                                    "5",
+                                    128, 0, 0, ""},  // stops in front of 0x1A
+                    IntegerReadCase{"7\x1A", 128, 7, 0, ""},
+                    IntegerReadCase{"12abc x", 128, 0, InvalidInteger, " x"},
+                    IntegerReadCase{"-", 128, 0, InvalidInteger, ""},
+                    IntegerReadCase{"2147483648", 128, 0, InvalidInteger, ""},
+                    IntegerReadCase{"", 128, 0, 0, ""},
+                    // A field split across refills.
+                    IntegerReadCase{"  1234567 ", 3, 1234567, 0, " "},
+                    // 32 bytes at most: the rest stays for the next read.
+                    IntegerReadCase{std::string(32, '0') + "17", 128, 0, 0, "17"},
+                    IntegerReadCase{std::string(31, '0') + "17", 128, 1, 0, "7"}));
 
 TEST(ReadIntegerTest, FieldLongerThan32BytesIsCutAcrossRefills) {
   Reader reader(std::string(30, '0') + "123 9", 7);
@@ -122,23 +123,28 @@ INSTANTIATE_TEST_SUITE_P(
     LineEnds, LineReadTest,
     testing::Values(
         LineCase{"", 128, {}},
-        LineCase{"\x1A" "abc\r\n", 128, {}},
-        LineCase{"ab\r\ncd\r\n", 128, {"ab", "cd"}},
-        LineCase{"ab\ncd\n", 128, {"ab", "cd"}},
-        LineCase{"ab\rcd\r", 128, {"ab", "cd"}},
-        LineCase{"ab\r\n\r\ncd", 128, {"ab", "", "cd"}},
+        LineCase{"\x1A"
+                 "abc\r\n",
+                 128,
+                 {}},
+        LineCase{"ab\r\ncd\r\n", 128, {"ab", "cd"}}, LineCase{"ab\ncd\n", 128, {"ab", "cd"}},
+        LineCase{"ab\rcd\r", 128, {"ab", "cd"}}, LineCase{"ab\r\n\r\ncd", 128, {"ab", "", "cd"}},
         LineCase{"ab\n\rcd", 128, {"ab", "", "cd"}},
         // CR at the end of one refill, its LF at the start of the next.
-        LineCase{"abc\r\nde\r\n", 4, {"abc", "de"}},
-        LineCase{"abc\r\nde", 1, {"abc", "de"}},
+        LineCase{"abc\r\nde\r\n", 4, {"abc", "de"}}, LineCase{"abc\r\nde", 1, {"abc", "de"}},
         // Longer than 10: the rest of the line is dropped by SkipLine.
         LineCase{"123456789012345\r\nx\r\n", 128, {"1234567890", "x"}},
         LineCase{"123456789012345\nx", 6, {"1234567890", "x"}},
-        LineCase{"ab\r\n\x1A" "cd\r\n", 128, {"ab"}},
+        LineCase{"ab\r\n\x1A"
+                 "cd\r\n",
+                 128,
+                 {"ab"}},
         LineCase{"a\tb\x01\r\n", 128, {"a\tb\x01"}}));
 
 TEST(LineReadTest, TextStopsInFrontOfEndOfTextAndSkipLineDoesNotPassIt) {
-  Reader reader("ab\x1A" "cd");
+  Reader reader(
+      "ab\x1A"
+      "cd");
   EXPECT_EQ(reader.Text(), "ab");
   textio::SkipLine(reader.Stream);
   EXPECT_TRUE(textio::AtEnd(reader.Stream));
