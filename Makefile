@@ -1,11 +1,13 @@
 # The two commands of the project: `make run` and `make test`.
 BUILD_DIR ?= build
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
+FUZZ_DIR ?= $(BUILD_DIR)-fuzz
+FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build build-sanitize run test lint bench clean
+.PHONY: all build build-sanitize run test lint fuzz bench clean
 
 all: build
 
@@ -36,6 +38,15 @@ lint: build
 	@clang-format --dry-run --Werror $(SOURCES)
 	@find src tools -name '*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
 	@echo "format and static checks: clean"
+
+# Each fuzz target for FUZZ_SECONDS, with the sanitizers, from the seeds in
+# tests/fuzz/seeds; a crash or a report fails.
+fuzz:
+	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_FUZZ=ON \
+	  -DTELEFONSZAMLA_SANITIZE=address,undefined >/dev/null
+	cmake --build $(FUZZ_DIR)
+	tests/fuzz/run_fuzzers.sh $(FUZZ_DIR)/tests/fuzz $(FUZZ_SECONDS)
 
 # An optimised build, the six-byte micro benchmarks and the whole program on
 # generated logs against mawk, wc -l and cat.

@@ -22,6 +22,13 @@ std::size_t StopActionCount = 0;
 
 volatile std::sig_atomic_t SystemBreakPending = 0;
 bool Stopping = false;
+ProcessExit EndProcess = ::_exit;
+
+[[noreturn]] void Exit(std::uint8_t exitCode) noexcept {
+  Stopping = false;
+  EndProcess(exitCode);
+  ::_exit(exitCode);
+}
 
 struct sigaction PreviousInterrupt {};
 struct sigaction PreviousBrokenPipe {};
@@ -56,7 +63,7 @@ void WriteAll(int handle, const char* bytes, std::size_t length) noexcept {
   if (Stopping) {
     // A break while the stop itself was showing output: finish at once.
     RunStopActions();
-    ::_exit(exitCode);
+    Exit(exitCode);
   }
   Stopping = true;
   CloseStream(StandardInput);
@@ -67,7 +74,7 @@ void WriteAll(int handle, const char* bytes, std::size_t length) noexcept {
     const auto line = FormatFailureLine(error, where);
     WriteAll(StandardOutputHandle, line.data(), line.size());
   }
-  ::_exit(exitCode);
+  Exit(exitCode);
 }
 
 }  // namespace
@@ -103,6 +110,8 @@ void StopProgram(std::uint8_t exitCode) noexcept { Stop(exitCode, false, 0, {});
 void FailureStop(std::uint16_t error, CodeLocation where) noexcept {
   Stop(static_cast<std::uint8_t>(error), true, error, where);
 }
+
+void SetProcessExit(ProcessExit exit) noexcept { EndProcess = exit != nullptr ? exit : ::_exit; }
 
 void AddStopAction(StopAction action) noexcept {
   if (StopActionCount < MaxStopActions) StopActions[StopActionCount++] = action;

@@ -40,6 +40,12 @@ inline void CheckIo(CodeLocation where) noexcept {
 using StopAction = void (*)() noexcept;
 void AddStopAction(StopAction action) noexcept;
 
+// How the stop ends the process; by default _exit. A test harness that runs
+// the program's steps in one process (fuzzing) puts its own here, which
+// must not return.
+using ProcessExit = void (*)(int exitCode);
+void SetProcessExit(ProcessExit exit) noexcept;
+
 // Called around every file call: ends the run when the system's break came.
 void ActOnSystemBreak() noexcept;
 

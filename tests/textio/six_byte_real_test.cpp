@@ -88,6 +88,11 @@ TEST(RealAddTest, ZeroOperandsAndTies) {
   const SixByteReal oddZero = Bytes(0, 1, 2, 3, 4, 5);
   EXPECT_EQ(textio::RealAddExact(odd, oddZero).Value, odd);
   EXPECT_EQ(textio::RealAddExact(oddZero, odd).Value, odd);
+  // Two zeros: the first operand, bytes and all (so the order shows in the
+  // bytes, though not in the value).
+  const SixByteReal otherZero = Bytes(0, 9, 9, 9, 9, 9);
+  EXPECT_EQ(textio::RealAddExact(oddZero, otherZero).Value, oddZero);
+  EXPECT_EQ(textio::RealAddExact(otherZero, oddZero).Value, otherZero);
   // 1 + 2^-40 lies midway between 1 and 1 + 2^-39: away from zero.
   const SixByteReal halfUlp = Bytes(0x81 - 40, 0, 0, 0, 0, 0);
   EXPECT_EQ(Hex(textio::RealAddExact(One, halfUlp).Value), "81 01 00 00 00 00");

@@ -1,0 +1,74 @@
+// A whole call log of arbitrary bytes through the record loop: it must end
+// with a record count and a minutes file of as many lines, or with one of
+// the error numbers a log can cause, and never touch memory it does not own.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "flow/run_program.h"
+#include "flow/run_state.h"
+#include "textio/io_error.h"
+#include "textio/program_stop.h"
+
+namespace {
+
+sigjmp_buf Back;
+int StopCode = 0;
+
+void JumpBack(int code) {
+  StopCode = code;
+  siglongjmp(Back, 1);
+}
+
+void Prepare() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  char pattern[] = "/tmp/telefonszamla-fuzz-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, 1);  // the failure lines
+  textio::SetProcessExit(JumpBack);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Prepare();
+  {
+    std::FILE* log = std::fopen("hivasok.txt", "wb");
+    std::fwrite(data, 1, size, log);
+    std::fclose(log);
+  }
+  flow::RunState& run = flow::Run();
+  run.Calls.clear();
+  run.CallCount = 0;
+  textio::PendingIoError = 0;
+  StopCode = 0;
+  if (sigsetjmp(Back, 0) == 0) {
+    flow::ProcessCallLog();
+  } else {
+    // The failure stop ended the loop; it closed the minutes file.
+    if (StopCode != textio::IoError::InvalidInteger) std::abort();
+    if (run.LogFile.Mode == textio::StreamMode::Reading) textio::CloseStream(run.LogFile);
+    textio::PendingIoError = 0;
+  }
+  std::ifstream minutes("percek.txt", std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(minutes), {}};
+  std::size_t lines = 0;
+  for (std::size_t at = written.find("\r\n"); at != std::string::npos;
+       at = written.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  // Every record read before a failure is in the file, one line each.
+  if (StopCode == 0 && lines != run.CallCount) std::abort();
+  if (StopCode != 0 && lines != run.Calls.size()) std::abort();
+  return 0;
+}
