@@ -2,6 +2,7 @@
 
 import shutil
 import unittest
+from fractions import Fraction
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
 from harness import SOURCE, answers, new_workdir, run_program, single_call, summary
@@ -76,10 +77,12 @@ class WholeRun(unittest.TestCase):
                          f"{sum(c.minutes for c in calls if c.mobile)}")
         self.assertEqual(lines[3], "A vezetékes hívások számlázott percei:"
                          f"{sum(c.minutes for c in calls if not c.mobile)}")
-        # The charge agrees with ordinary arithmetic to the cent or so.
-        charge = float(lines[4].rsplit(" ", 1)[1])
-        expected = sum(c.minutes * (69.175 if c.mobile else 30) for c in calls if c.peak)
-        self.assertAlmostEqual(charge, expected, delta=0.02)
+        # The charge agrees with exact arithmetic to the cent or so: the
+        # six-byte rounding shows only in the last digit.
+        charge = Fraction(lines[4].rsplit(" ", 1)[1])
+        rate = {True: Fraction(69175, 1000), False: Fraction(30)}
+        expected = sum(c.minutes * rate[c.mobile] for c in calls if c.peak)
+        self.assertLessEqual(abs(charge - expected), Fraction(2, 100))
 
 
 if __name__ == "__main__":

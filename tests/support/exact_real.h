@@ -118,6 +118,12 @@ struct Operands {
   }
 };
 
+// A value written as its six bytes in memory order, exponent first.
+constexpr textio::SixByteReal Bytes(std::uint8_t e, std::uint8_t f0, std::uint8_t f1,
+                                    std::uint8_t f2, std::uint8_t f3, std::uint8_t f4) {
+  return {{e, f0, f1, f2, f3, f4}};
+}
+
 inline std::string Hex(textio::SixByteReal r) {
   std::string text;
   char byte[4];

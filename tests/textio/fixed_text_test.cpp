@@ -7,13 +7,9 @@
 
 namespace {
 
+using exact::Bytes;
 using exact::Hex;
 using textio::SixByteReal;
-
-constexpr SixByteReal Bytes(std::uint8_t e, std::uint8_t f0, std::uint8_t f1, std::uint8_t f2,
-                            std::uint8_t f3, std::uint8_t f4) {
-  return {{e, f0, f1, f2, f3, f4}};
-}
 
 constexpr SixByteReal MobileRate = Bytes(0x87, 0x9A, 0x99, 0x99, 0x59, 0x0A);
 

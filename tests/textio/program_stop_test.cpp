@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "support/memory_device.h"
-#include "support/temp_dir.h"
+#include "support/stop_capture.h"
 #include "textio/io_error.h"
 
 namespace {
@@ -22,16 +21,6 @@ TEST(FailureLineTest, IsExactToTheByte) {
   EXPECT_EQ(LineOf(106, {0x0001, 0x00AB}), "Runtime error 106 at 0001:00AB.\r\n");
   EXPECT_EQ(LineOf(205, {0xFFFF, 0xC0DE}), "Runtime error 205 at FFFF:C0DE.\r\n");
 }
-
-// Runs the stop in a child with standard output sent to a file.
-struct StopTest : testing::Test, ClearPendingError {
-  TempDir Dir;
-  void SendOutputToFile() const {
-    const int file = ::open(Dir.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(file, 1);
-    textio::StartTextLayer();
-  }
-};
 
 TEST_F(StopTest, CheckIoWithAPendingErrorIsTheFailureStop) {
   EXPECT_EXIT(

@@ -5,18 +5,13 @@
 #include <unistd.h>
 
 #include "support/exact_real.h"
-#include "support/memory_device.h"
-#include "support/temp_dir.h"
+#include "support/stop_capture.h"
 
 namespace {
 
+using exact::Bytes;
 using exact::Hex;
 using textio::SixByteReal;
-
-constexpr SixByteReal Bytes(std::uint8_t e, std::uint8_t f0, std::uint8_t f1, std::uint8_t f2,
-                            std::uint8_t f3, std::uint8_t f4) {
-  return {{e, f0, f1, f2, f3, f4}};
-}
 
 constexpr SixByteReal One = Bytes(0x81, 0, 0, 0, 0, 0);
 constexpr SixByteReal Largest = Bytes(0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F);
@@ -185,14 +180,7 @@ TEST(SixByteRealPropertyTest, SumIsTheSameWhicheverOperandComesFirst) {
 }
 
 // Overflow in the program's operations is the failure stop with error 205.
-struct OverflowStopTest : testing::Test {
-  TempDir Dir;
-  void SendOutputToFile() const {
-    const int file = ::open(Dir.File("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(file, 1);
-    textio::StartTextLayer();
-  }
-};
+using OverflowStopTest = StopTest;
 
 TEST_F(OverflowStopTest, ProductBeyondTheRange) {
   EXPECT_EXIT(
