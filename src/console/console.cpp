@@ -114,8 +114,12 @@ KeyPress WaitForKey(Console& console) noexcept {
       console.Keys.Timeout();
       continue;
     }
+    // Bytes that find no room wait for the next key read, so a long paste
+    // loses nothing.
     InputBytes& input = console.Input;
-    while (input.Position < input.End) console.Keys.Feed(input.Bytes[input.Position++]);
+    while (input.Position < input.End && !console.Keys.Full()) {
+      console.Keys.Feed(input.Bytes[input.Position++]);
+    }
   }
 }
 

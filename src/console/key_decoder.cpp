@@ -57,7 +57,7 @@ std::uint8_t ScanOfNumber(int n) noexcept {
 }  // namespace
 
 void KeyDecoder::Emit(KeyPress key) noexcept {
-  if (count_ == Capacity) return;  // a full buffer drops keys, as a keyboard does
+  if (count_ == Capacity) return;
   keys_[(first_ + count_) % Capacity] = key;
   ++count_;
 }

@@ -51,6 +51,9 @@ class KeyDecoder {
   bool AwaitingSequence() const noexcept { return state_ != State::Ground; }
 
   bool HasKey() const noexcept { return count_ > 0; }
+  // True when the next byte might not find room for its key; one byte
+  // makes one key at most.
+  bool Full() const noexcept { return count_ == Capacity; }
   KeyPress TakeKey() noexcept;
   // Forgets keys typed ahead and any sequence begun.
   void Discard() noexcept;
@@ -58,7 +61,7 @@ class KeyDecoder {
  private:
   enum class State : std::uint8_t { Ground, Escape, Csi, Ss3 };
 
-  void Emit(KeyPress key) noexcept;
+  void Emit(KeyPress key) noexcept;  // drops the key when full
   void FinishCsi(std::uint8_t final) noexcept;
 
   State state_ = State::Ground;

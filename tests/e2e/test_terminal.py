@@ -134,6 +134,23 @@ class Editing(TerminalCase):
                          ["Adjon meg egy telefonszámot!: 41", "A telefonszám mobil"])
 
 
+class TypingAhead(TerminalCase):
+    def test_whole_dialogue_typed_at_once(self):
+        pane = self.open()
+        pane.type("3912345678\r10\r0\r0\r10\r1\r1\r")
+        self.assertEqual(pane.wait_for(lambda s: "138.35" in s), DIALOGUE_SCREEN)
+
+    def test_paste_longer_than_the_key_buffer(self):
+        pane = self.open()
+        pane.type("41" + "9" * 400 + "\r10\r0\r0\r10\r1\r1\r")
+        screen = pane.wait_for(lambda s: "138.35" in s)
+        lines = screen.split("\n")
+        # The line keeps its first 126 characters; every answer after it arrives.
+        self.assertEqual(lines[0] + lines[1], "Adjon meg egy telefonszámot!: 41" + "9" * 124)
+        self.assertEqual(lines[2], "A telefonszám mobil")
+        self.assertTrue(screen.endswith(DIALOGUE_SCREEN.split("\n", 2)[2][-300:]))
+
+
 class WaysOut(TerminalCase):
     def test_break_key_during_input(self):
         pane = self.open()
