@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "textio/program_stop.h"
@@ -43,9 +44,9 @@ inline constexpr int LargestExponent = 255;
 constexpr UnpackedReal Unpack(SixByteReal v) noexcept {
   const auto& b = v.Bytes;
   if (b[0] == 0) return {};
-  std::uint64_t fraction = 0;
-  for (int i = 5; i >= 1; --i) fraction = fraction << 8 | b[static_cast<std::size_t>(i)];
-  fraction &= (std::uint64_t{1} << 39) - 1;
+  const std::uint64_t fraction = std::uint64_t{b[1]} | std::uint64_t{b[2]} << 8 |
+                                 std::uint64_t{b[3]} << 16 | std::uint64_t{b[4]} << 24 |
+                                 std::uint64_t{b[5] & 0x7Fu} << 32;
   return {(b[5] & 0x80) != 0, b[0], ((std::uint64_t{1} << 39) | fraction) << 8};
 }
 
@@ -60,12 +61,11 @@ constexpr RealResult RoundToSixBytes(bool negative, int exponent, std::uint64_t 
   if (exponent <= 0) return {RealZero, false};
   if (exponent > LargestExponent) return {RealZero, true};
   const std::uint64_t fraction = (working >> 8) & ((std::uint64_t{1} << 39) - 1);
-  SixByteReal v;
-  v.Bytes[0] = static_cast<std::uint8_t>(exponent);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    v.Bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
-  }
-  if (negative) v.Bytes[5] |= 0x80;
+  const SixByteReal v{{static_cast<std::uint8_t>(exponent), static_cast<std::uint8_t>(fraction),
+                       static_cast<std::uint8_t>(fraction >> 8),
+                       static_cast<std::uint8_t>(fraction >> 16),
+                       static_cast<std::uint8_t>(fraction >> 24),
+                       static_cast<std::uint8_t>(fraction >> 32 | (negative ? 0x80u : 0u))}};
   return {v, false};
 }
 
@@ -73,11 +73,9 @@ constexpr SixByteReal RealFromInteger(std::int32_t n) noexcept {
   if (n == 0) return RealZero;
   std::uint32_t magnitude =
       n < 0 ? ~static_cast<std::uint32_t>(n) + 1 : static_cast<std::uint32_t>(n);
-  int exponent = ExponentBias + 31;
-  while ((magnitude & 0x80000000u) == 0) {
-    magnitude <<= 1;
-    --exponent;
-  }
+  const int shift = std::countl_zero(magnitude);  // until bit 31 is set
+  magnitude <<= shift;
+  const int exponent = ExponentBias + 31 - shift;
   // Exact: 32 bits always fit in the significand, so rounding adds nothing.
   return RoundToSixBytes(n < 0, exponent, std::uint64_t{magnitude} << 16).Value;
 }

@@ -159,11 +159,20 @@ IntegerField ReadIntegerField(TextStream& stream) noexcept {
   const std::size_t buffered =
       std::min<std::size_t>(stream.BufferEnd - stream.BufferPos, MaxIntegerField);
   std::size_t length = 0;
-  while (length < buffered && next[length] > ' ') ++length;
+  std::uint32_t plainValue = 0;  // the value, if the field is a few plain digits
+  bool plainDigits = true;
+  while (length < buffered && next[length] > ' ') {
+    const unsigned digit = next[length] - unsigned{'0'};
+    plainDigits = plainDigits && digit <= 9;
+    plainValue = plainValue * 10 + digit;
+    ++length;
+  }
   stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
   IntegerScan scan;
   if (length < buffered || length == MaxIntegerField) {
     if (length == 0) return {};  // in front of 0x1A
+    // Up to nine plain digits are always a valid value.
+    if (plainDigits && length <= 9) return {static_cast<std::int32_t>(plainValue), true};
     scan = ScanInteger(next, length);
   } else {
     // The field goes on in the next refill: gather it first.
