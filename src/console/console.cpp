@@ -76,9 +76,7 @@ bool FillInput(Console& console, int timeoutMs, bool& timedOut) noexcept {
   while (input.Position == input.End) {
     if (input.Ended) return false;
     ActOnBreak();
-    if (console.OnTerminal) {
-      if (console.State.ResizePending != 0) ShowScreen(console);
-    }
+    if (console.OnTerminal && console.State.ResizePending != 0) ShowScreen(console);
     const terminal::Wait wait =
         terminal::WaitForInput(timeoutMs, console.State.BreakPending, console.State.ResizePending);
     if (wait == terminal::Wait::Timeout) {
@@ -173,6 +171,17 @@ std::uint16_t ReadConsoleLine(textio::TextStream& stream) noexcept {
   return 0;
 }
 
+// Without a screen: CR and LF stay line controls, every other code is its
+// glyph in UTF-8.
+void AppendPlainText(std::string& out, std::uint8_t code) {
+  if (code == CarriageReturn || code == LineFeed) {
+    out += static_cast<char>(code);
+    return;
+  }
+  char glyph[4];
+  out.append(glyph, EncodeGlyph(code, glyph));
+}
+
 std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
   Console& console = TheConsole();
   const std::uint16_t count = stream.BufferPos;
@@ -183,15 +192,7 @@ std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
   } else if (count > 0) {
     std::string& out = console.Output;
     out.clear();
-    char glyph[4];
-    for (std::uint16_t i = 0; i < count; ++i) {
-      const std::uint8_t code = stream.Buffer[i];
-      if (code == CarriageReturn || code == LineFeed) {
-        out += static_cast<char>(code);
-      } else {
-        out.append(glyph, EncodeGlyph(code, glyph));
-      }
-    }
+    for (std::uint16_t i = 0; i < count; ++i) AppendPlainText(out, stream.Buffer[i]);
     terminal::WriteAll(out.data(), out.size());
   }
   ActOnBreak();
@@ -265,10 +266,10 @@ void WriteConsoleCharacter(std::uint8_t code) noexcept {
   if (console.OnTerminal) {
     console.Screen.Show(code);
   } else {
-    char glyph[4];
-    const bool lineControl = code == CarriageReturn || code == LineFeed;
-    if (lineControl) glyph[0] = static_cast<char>(code);
-    terminal::WriteAll(glyph, lineControl ? 1 : EncodeGlyph(code, glyph));
+    std::string& out = console.Output;
+    out.clear();
+    AppendPlainText(out, code);
+    terminal::WriteAll(out.data(), out.size());
   }
 }
 
