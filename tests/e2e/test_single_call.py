@@ -89,9 +89,14 @@ class BreakOnPipes(unittest.TestCase):
                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         process.stdin.write("3912345678\n".encode())
         process.stdin.flush()
-        time.sleep(0.3)
+        # Once the hour prompt is out, the program waits for its answer.
+        shown = b""
+        deadline = time.monotonic() + 30
+        while "óra: ".encode() not in shown and time.monotonic() < deadline:
+            shown += os.read(process.stdout.fileno(), 4096)
         process.send_signal(signal.SIGINT)
-        output, _ = process.communicate(timeout=10)
+        rest, _ = process.communicate(timeout=10)
+        output = shown + rest
         self.assertEqual(process.returncode, 255)
         self.assertEqual(output.decode("utf-8"),
                          single_call("mobil", None, stop_after=5) + "^C\r\n")
