@@ -47,7 +47,9 @@ class Pane:
         """Presses named keys: Enter, BSpace, Escape, C-d, Up, F5, ..."""
         for key in keys:
             self.tmux("send-keys", "-t", "run", key)
-            time.sleep(pause)
+            # A byte soon after ESC would make it Alt with that key: leave
+            # the program well past its wait before typing on.
+            time.sleep(max(pause, 0.3) if key == "Escape" else pause)
 
     def screen(self) -> list[str]:
         return self.tmux("capture-pane", "-p", "-t", "run").split("\n")[:-1]
