@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
+#include <string>
 
 #include "support/memory_device.h"
 #include "support/temp_dir.h"
@@ -71,6 +73,43 @@ TEST_F(FileDeviceTest, DiskFileIsWrittenAtCloseAndReadBack) {
   textio::SkipLine(Stream);
   EXPECT_TRUE(textio::AtEnd(Stream));
   textio::CloseStream(Stream);
+  EXPECT_EQ(textio::PendingIoError, 0);
+}
+
+TEST_F(FileDeviceTest, ManyOpenFilesAndFilesLargerThanABlock) {
+  // More streams than the device has blocks: the others call the system
+  // for every hand-on, with the same result.
+  constexpr int Files = 7;
+  std::array<textio::TextStream, Files> streams;
+  std::string expected;
+  for (int line = 0; line < 20000; ++line) expected += std::to_string(line) + " x\r\n";
+  for (int i = 0; i < Files; ++i) {
+    textio::BindFile(streams[i], Dir.File("file" + std::to_string(i)));
+    textio::OpenWrite(streams[i]);
+  }
+  for (int line = 0; line < 20000; ++line) {
+    for (auto& stream : streams) {
+      textio::WriteInteger(stream, line, 0);
+      textio::WriteText(stream, " x", 0);
+      textio::EndLine(stream);
+    }
+  }
+  for (auto& stream : streams) textio::CloseStream(stream);
+  ASSERT_EQ(textio::PendingIoError, 0);
+  for (int i = 0; i < Files; ++i) {
+    ASSERT_EQ(Dir.Read("file" + std::to_string(i)), expected) << "file " << i;
+    textio::OpenRead(streams[i]);
+  }
+  for (int line = 0; line < 20000; ++line) {
+    for (auto& stream : streams) {
+      ASSERT_EQ(textio::ReadInteger(stream), line);
+      textio::SkipLine(stream);
+    }
+  }
+  for (auto& stream : streams) {
+    EXPECT_TRUE(textio::AtEnd(stream));
+    textio::CloseStream(stream);
+  }
   EXPECT_EQ(textio::PendingIoError, 0);
 }
 
