@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <iterator>
 
+#include "textio/file_device.h"
+
 namespace console::terminal {
 
 namespace {
@@ -77,13 +79,7 @@ Size QuerySize() noexcept {
 }
 
 void WriteAll(const char* bytes, std::size_t length) noexcept {
-  while (length > 0) {
-    const ssize_t count = ::write(OutputHandle, bytes, length);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    bytes += count;
-    length -= static_cast<std::size_t>(count);
-  }
+  textio::WriteToHandle(OutputHandle, bytes, length);
 }
 
 Wait WaitForInput(int timeoutMs, const volatile std::sig_atomic_t& flagA,

@@ -69,23 +69,21 @@ std::uint16_t FileRead(TextStream& stream) noexcept {
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
   auto* block = static_cast<Block*>(stream.Device);
-  ssize_t count = 0;
   if (block == nullptr) {
-    count = ReadFromSystem(stream.Handle, stream.Buffer.data(), stream.BufferSize);
-  } else {
-    if (block->Position == block->End) {
-      const ssize_t filled =
-          ReadFromSystem(stream.Handle, block->Bytes.data(), block->Bytes.size());
-      if (filled < 0) return MapSystemError(errno);
-      block->Position = 0;
-      block->End = static_cast<std::size_t>(filled);
-    }
-    count = static_cast<ssize_t>(
-        std::min<std::size_t>(block->End - block->Position, stream.BufferSize));
-    std::copy_n(block->Bytes.data() + block->Position, count, stream.Buffer.data());
-    block->Position += static_cast<std::size_t>(count);
+    const ssize_t count = ReadFromSystem(stream.Handle, stream.Buffer.data(), stream.BufferSize);
+    if (count < 0) return MapSystemError(errno);
+    stream.BufferEnd = static_cast<std::uint16_t>(count);
+    return IoError::None;
   }
-  if (count < 0) return MapSystemError(errno);
+  if (block->Position == block->End) {
+    const ssize_t filled = ReadFromSystem(stream.Handle, block->Bytes.data(), block->Bytes.size());
+    if (filled < 0) return MapSystemError(errno);
+    block->Position = 0;
+    block->End = static_cast<std::size_t>(filled);
+  }
+  const std::size_t count = std::min<std::size_t>(block->End - block->Position, stream.BufferSize);
+  std::copy_n(block->Bytes.data() + block->Position, count, stream.Buffer.data());
+  block->Position += count;
   stream.BufferEnd = static_cast<std::uint16_t>(count);
   return IoError::None;
 }
@@ -194,6 +192,16 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
 
 std::uint16_t FileDeviceOpen(TextStream& stream) noexcept {
   return stream.Mode == StreamMode::Reading ? OpenForReading(stream) : OpenForWriting(stream);
+}
+
+void WriteToHandle(int handle, const char* bytes, std::size_t length) noexcept {
+  while (length > 0) {
+    const ssize_t count = ::write(handle, bytes, length);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    bytes += count;
+    length -= static_cast<std::size_t>(count);
+  }
 }
 
 std::uint16_t MapSystemError(int systemError) noexcept {

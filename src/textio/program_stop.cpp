@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "textio/file_device.h"
 #include "textio/io_error.h"
 #include "textio/text_stream.h"
 
@@ -48,16 +49,6 @@ void RunStopActions() noexcept {
   PutBackSignals();
 }
 
-void WriteAll(int handle, const char* bytes, std::size_t length) noexcept {
-  while (length > 0) {
-    const ssize_t count = ::write(handle, bytes, length);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    bytes += count;
-    length -= static_cast<std::size_t>(count);
-  }
-}
-
 [[noreturn]] void Stop(std::uint8_t exitCode, bool failed, std::uint16_t error,
                        CodeLocation where) noexcept {
   if (Stopping) {
@@ -72,7 +63,7 @@ void WriteAll(int handle, const char* bytes, std::size_t length) noexcept {
   RunStopActions();
   if (failed) {
     const auto line = FormatFailureLine(error, where);
-    WriteAll(StandardOutputHandle, line.data(), line.size());
+    WriteToHandle(StandardOutputHandle, line.data(), line.size());
   }
   Exit(exitCode);
 }
