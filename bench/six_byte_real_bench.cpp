@@ -25,8 +25,7 @@ const auto Operands = MakeOperands();
 void BM_RealMultiply(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        textio::RealMultiplyExact(Operands[i % 1024], Operands[(i + 7) % 1024]));
+    benchmark::DoNotOptimize(textio::RealMultiply(Operands[i % 1024], Operands[(i + 7) % 1024]));
     ++i;
   }
 }
@@ -34,7 +33,7 @@ void BM_RealMultiply(benchmark::State& state) {
 void BM_RealAdd(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(textio::RealAddExact(Operands[i % 1024], Operands[(i + 7) % 1024]));
+    benchmark::DoNotOptimize(textio::RealAdd(Operands[i % 1024], Operands[(i + 7) % 1024]));
     ++i;
   }
 }

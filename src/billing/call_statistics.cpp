@@ -27,13 +27,13 @@ PeakChargeResult PeakCharge(std::span<const CallRecord> calls) noexcept {
     textio::SixByteReal term;
     if (IsMobileNumber(call.Number)) {
       const textio::RealResult product =
-          textio::RealMultiplyExact(textio::RealFromInteger(minutes), MobileRate);
+          textio::RealMultiply(textio::RealFromInteger(minutes), MobileRate);
       if (product.Overflow) return {result.Total, ChargeOverflow::Multiply};
       term = product.Value;
     } else {
       term = textio::RealFromInteger(minutes * LandlineRate);
     }
-    const textio::RealResult sum = textio::RealAddExact(term, result.Total);
+    const textio::RealResult sum = textio::RealAdd(term, result.Total);
     if (sum.Overflow) return {result.Total, ChargeOverflow::Add};
     result.Total = sum.Value;
   }

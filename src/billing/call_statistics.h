@@ -13,6 +13,10 @@ namespace billing {
 inline constexpr textio::SixByteReal MobileRate{{0x87, 0x9A, 0x99, 0x99, 0x59, 0x0A}};
 inline constexpr std::int32_t LandlineRate = 30;
 
+// Three peak minutes on a mobile: 207.525, rounded to six bytes.
+static_assert(textio::RealMultiply(textio::RealFromInteger(3), MobileRate).Value ==
+              textio::SixByteReal{{0x88, 0x67, 0x66, 0x66, 0x86, 0x4F}});
+
 std::uint64_t CountPeakCalls(std::span<const CallRecord> calls) noexcept;
 
 struct MinutesByKind {

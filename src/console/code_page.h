@@ -45,7 +45,9 @@ inline constexpr std::array<char32_t, 256> CodePageGlyphs = {{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 }};
 
-// The UTF-8 bytes of a code's glyph; gives their count (1 to 3).
+inline constexpr std::size_t MaxGlyphBytes = 3;
+
+// The UTF-8 bytes of a code's glyph; gives their count (1 to MaxGlyphBytes).
 constexpr std::size_t EncodeGlyph(std::uint8_t code, char* out) noexcept {
   const char32_t c = CodePageGlyphs[code];
   if (c < 0x80) {

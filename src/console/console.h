@@ -1,6 +1,5 @@
 #pragma once
 
-#include <csignal>
 #include <cstdint>
 
 #include "textio/text_stream.h"
@@ -8,14 +7,13 @@
 // The console: the device behind StandardInput and StandardOutput once the
 // run has started. On a terminal it is a full-screen text screen with its
 // own line editor; when standard input or output is not a terminal (pipes,
-// files, scripts) it writes plain UTF-8 and reads whole lines.
+// files, scripts) it writes plain UTF-8 and reads whole lines. Which of the
+// two it is, is decided once, at the start.
 namespace console {
 
 struct ConsoleState {
   bool RetraceWait = false;  // never needed on a terminal
   std::uint8_t PendingScanCode = 0;
-  volatile std::sig_atomic_t BreakPending = 0;
-  volatile std::sig_atomic_t ResizePending = 0;
 };
 
 // Adopts the screen, hooks the break key and binds both standard streams
@@ -33,8 +31,6 @@ void WriteConsoleCharacter(std::uint8_t code) noexcept;
 // next call.
 std::uint8_t NextKey() noexcept;
 
-// The break key's signal handler: only notes the break.
-extern "C" void BreakKeyHandler(int signal);
 // Ends the run with "^C" and exit code 255 when the break key was pressed.
 void ActOnBreak() noexcept;
 

@@ -146,11 +146,11 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
   }
   if (decoded.Kind != Utf8Decoder::Step::Character) return;
   if (decoded.Character == DeleteByte || decoded.Character == BackspaceCode) {
-    Emit({BackspaceCode, 0x0E});
+    Emit({BackspaceCode, Scan::Backspace});
     return;
   }
   if (decoded.Character == 0) {  // Ctrl-Space or Ctrl-2: an extended key on a PC
-    Emit(Extended(0x03));
+    Emit(Extended(Scan::CtrlTwo));
     return;
   }
   const int code = CodeOfCharacter(decoded.Character);

@@ -23,6 +23,8 @@ struct KeyPress {
 
 namespace Scan {
 inline constexpr std::uint8_t Escape = 0x01;
+inline constexpr std::uint8_t CtrlTwo = 0x03;  // also Ctrl-Space, which sends NUL
+inline constexpr std::uint8_t Backspace = 0x0E;
 inline constexpr std::uint8_t F1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
 inline constexpr std::uint8_t Home = 0x47;
 inline constexpr std::uint8_t Up = 0x48;
@@ -66,7 +68,8 @@ class KeyDecoder {
 
   State state_ = State::Ground;
   Utf8Decoder utf8_;
-  std::array<std::uint8_t, 8> parameter_{};  // the first parameter's digits
+  static constexpr std::size_t MaxParameterDigits = 8;
+  std::array<std::uint8_t, MaxParameterDigits> parameter_{};  // the first parameter's digits
   std::size_t parameterLength_ = 0;
   bool parameterDone_ = false;
   bool swallowUtf8_ = false;  // the rest of a character typed with Alt

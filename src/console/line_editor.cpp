@@ -18,10 +18,10 @@ bool LineEditor::Feed(std::uint8_t code) noexcept {
     case Key::CtrlD: Recall(1); return false;
     case Key::CtrlF: Recall(All); return false;
     case Key::Enter:
-      screen_.Show(13);
-      screen_.Show(10);
-      buffer_[length_] = 13;
-      buffer_[length_ + 1u] = 10;
+      screen_.Show(textio::CarriageReturn);
+      screen_.Show(textio::LineFeed);
+      buffer_[length_] = textio::CarriageReturn;
+      buffer_[length_ + 1u] = textio::LineFeed;
       return true;
     default:
       if (code >= Blank) Store(code);

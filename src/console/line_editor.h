@@ -4,6 +4,7 @@
 #include <span>
 
 #include "console/screen_model.h"
+#include "textio/characters.h"
 
 // Edits one typed line in a stream's buffer, fed one key code at a time.
 // The buffer still holds the previous line, the template, which Ctrl-D and
@@ -18,7 +19,7 @@ inline constexpr std::uint8_t CtrlA = 1;
 inline constexpr std::uint8_t CtrlD = 4;
 inline constexpr std::uint8_t CtrlF = 6;
 inline constexpr std::uint8_t Backspace = 8;
-inline constexpr std::uint8_t Enter = 13;
+inline constexpr std::uint8_t Enter = textio::CarriageReturn;
 inline constexpr std::uint8_t CtrlS = 19;
 inline constexpr std::uint8_t Escape = 27;
 }  // namespace Key

@@ -1,6 +1,9 @@
 #include "console/renderer.h"
 
+#include <array>
+
 #include "console/code_page.h"
+#include "textio/characters.h"
 
 namespace console {
 
@@ -74,7 +77,7 @@ void Renderer::Scroll(const ScreenModel& model, std::uint64_t count, std::string
   // The rows that come in at the bottom are blank in the terminal's colours.
   SetAttribute(DefaultAttribute, out);
   MoveTo(0, static_cast<std::uint16_t>(rows_ - 1), out);
-  out.append(count, '\n');
+  out.append(count, static_cast<char>(textio::LineFeed));
   const std::size_t moved = count * columns_;
   shown_.erase(shown_.begin(), shown_.begin() + static_cast<std::ptrdiff_t>(moved));
   shown_.resize(static_cast<std::size_t>(columns_) * rows_, Cell{});
@@ -94,7 +97,7 @@ std::string Renderer::Render(const ScreenModel& model) {
     }
   }
 
-  char glyph[4];
+  std::array<char, MaxGlyphBytes> glyph{};
   for (std::uint16_t row = 0; row < rows_; ++row) {
     for (std::uint16_t column = 0; column < columns_; ++column) {
       Cell& shown = shown_[static_cast<std::size_t>(row) * columns_ + column];
@@ -103,7 +106,7 @@ std::string Renderer::Render(const ScreenModel& model) {
       BeginDrawing(out);
       MoveTo(column, row, out);
       SetAttribute(wanted.Attribute, out);
-      out.append(glyph, EncodeGlyph(wanted.Code, glyph));
+      out.append(glyph.data(), EncodeGlyph(wanted.Code, glyph.data()));
       shown = wanted;
       // Without autowrap the cursor stays on the last column.
       if (column + 1 < columns_) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "textio/characters.h"
+
 namespace console {
 
 namespace {
 
-constexpr std::uint8_t CarriageReturn = 13;
-constexpr std::uint8_t LineFeedCode = 10;
 constexpr std::uint8_t Backspace = 8;
 constexpr std::uint8_t Bell = 7;
 
@@ -22,8 +22,8 @@ ScreenModel::ScreenModel(std::uint16_t columns, std::uint16_t rows, std::uint8_t
 
 void ScreenModel::Show(std::uint8_t code) {
   switch (code) {
-    case CarriageReturn: cursor_.Column = topLeft_.Column; return;
-    case LineFeedCode: LineFeed(); return;
+    case textio::CarriageReturn: cursor_.Column = topLeft_.Column; return;
+    case textio::LineFeed: LineFeed(); return;
     case Backspace:
       if (cursor_.Column > topLeft_.Column) --cursor_.Column;
       return;

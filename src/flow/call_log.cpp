@@ -1,16 +1,15 @@
+#include "flow/call_log.h"
+
 #include "billing/call_rules.h"
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
-#include "flow/run_program.h"
 #include "flow/run_state.h"
+#include "textio/file_device.h"
 #include "textio/text_stream.h"
 
 namespace flow {
 
 namespace {
-
-constexpr std::string_view LogName = "hivasok.txt";
-constexpr std::string_view MinutesName = "percek.txt";
 
 // One time field of a record, as its own statement.
 std::uint8_t ReadLogField(textio::TextStream& log, std::uint8_t highest, CheckSite site,
@@ -34,8 +33,7 @@ void ReadRecord(RunState& run) noexcept {
   run.EndTime.Minute = ReadLogField(log, LastMinute, CheckSite::LogFinishMinute, false);
   run.EndTime.Second = ReadLogField(log, LastSecond, CheckSite::LogFinishSecond, true);
 
-  run.Number.Length = static_cast<std::uint8_t>(
-      textio::ReadText(log, run.Number.Characters.data(), billing::PhoneNumber::Capacity));
+  run.Number.Length = static_cast<std::uint8_t>(textio::ReadText(log, run.Number.Characters));
   textio::SkipLine(log);
   Check(CheckSite::LogNumber);
 }
@@ -57,7 +55,7 @@ void WriteMinutesLine(RunState& run) noexcept {
 }  // namespace
 
 void ProcessCallLog() noexcept {
-  RunState& run = Run();
+  RunState& run = TheRunState();
   textio::BindFile(run.LogFile, LogName);
   textio::BindFile(run.MinutesFile, MinutesName);
   // The log is opened first, so a missing log leaves the old minutes file.
@@ -80,7 +78,6 @@ void ProcessCallLog() noexcept {
     WriteMinutesLine(run);
     ++run.CallIndex;
   }
-  run.CallCount = run.CallIndex - 1;
 
   textio::CloseStream(run.LogFile);
   Check(CheckSite::LogClose);

@@ -1,14 +1,18 @@
 #include "flow/run_program.h"
 
 #include "console/console.h"
+#include "flow/call_log.h"
 #include "flow/check_sites.h"
 #include "flow/run_state.h"
+#include "flow/single_call.h"
+#include "flow/summary.h"
 #include "textio/program_stop.h"
+#include "textio/text_layer.h"
 #include "textio/text_stream.h"
 
 namespace flow {
 
-RunState& Run() noexcept {
+RunState& TheRunState() noexcept {
   static RunState state;
   return state;
 }

@@ -6,9 +6,4 @@ namespace flow {
 
 [[noreturn]] void RunProgram() noexcept;
 
-// The steps of the run, in their order.
-void CheckSingleCall() noexcept;
-void ProcessCallLog() noexcept;
-void PrintSummary() noexcept;
-
 }  // namespace flow

@@ -16,8 +16,8 @@ struct RunState {
   billing::CallRecord WorkRecord;
 
   billing::CallList Calls;
-  std::uint64_t CallIndex = 0;
-  std::uint64_t CallCount = 0;
+  std::uint64_t CallIndex = 0;  // the position of the record being read, from 1
+  std::uint64_t CallCount() const noexcept { return Calls.size(); }
 
   textio::TextStream LogFile;
   textio::TextStream MinutesFile;
@@ -27,6 +27,7 @@ struct RunState {
   std::uint64_t LandlineMinutes = 0;
 };
 
-RunState& Run() noexcept;
+// The state of this run.
+RunState& TheRunState() noexcept;
 
 }  // namespace flow

@@ -1,8 +1,9 @@
+#include "flow/single_call.h"
+
 #include "billing/call_rules.h"
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
 #include "flow/messages.h"
-#include "flow/run_program.h"
 #include "flow/run_state.h"
 #include "textio/text_stream.h"
 
@@ -50,11 +51,11 @@ billing::ClockTime AskClockTime(CheckSite first) noexcept {
 }  // namespace
 
 void CheckSingleCall() noexcept {
-  RunState& run = Run();
+  RunState& run = TheRunState();
 
   Write(Message::AskNumber, CheckSite::NumberPrompt);
-  run.Number.Length = static_cast<std::uint8_t>(textio::ReadText(
-      StandardInput, run.Number.Characters.data(), billing::PhoneNumber::Capacity));
+  run.Number.Length =
+      static_cast<std::uint8_t>(textio::ReadText(StandardInput, run.Number.Characters));
   textio::SkipLine(StandardInput);
   Check(CheckSite::NumberRead);
 

@@ -1,7 +1,8 @@
+#include "flow/summary.h"
+
 #include "billing/call_statistics.h"
 #include "flow/check_sites.h"
 #include "flow/messages.h"
-#include "flow/run_program.h"
 #include "flow/run_state.h"
 #include "textio/fixed_text.h"
 #include "textio/io_error.h"
@@ -22,13 +23,23 @@ void WriteFigureLine(std::string_view label, std::uint64_t value, CheckSite site
 
 }  // namespace
 
+void StopOnChargeOverflow(billing::ChargeOverflow overflow) noexcept {
+  switch (overflow) {
+    case billing::ChargeOverflow::None: return;
+    case billing::ChargeOverflow::Multiply:
+      textio::FailureStop(textio::IoError::RealOverflow, LocationOf(CheckSite::ChargeMultiply));
+    case billing::ChargeOverflow::Add:
+      textio::FailureStop(textio::IoError::RealOverflow, LocationOf(CheckSite::ChargeAdd));
+  }
+}
+
 void PrintSummary() noexcept {
-  RunState& run = Run();
-  const std::span<const billing::CallRecord> calls(run.Calls.data(), run.CallCount);
+  RunState& run = TheRunState();
+  const std::span<const billing::CallRecord> calls(run.Calls);
 
   run.PeakCalls = billing::CountPeakCalls(calls);
   WriteFigureLine(Message::PeakCalls, run.PeakCalls, CheckSite::PeakCallsLine);
-  WriteFigureLine(Message::OffPeakCalls, run.CallCount - run.PeakCalls,
+  WriteFigureLine(Message::OffPeakCalls, run.CallCount() - run.PeakCalls,
                   CheckSite::OffPeakCallsLine);
 
   const billing::MinutesByKind minutes = billing::SumMinutesByKind(calls);
@@ -38,12 +49,7 @@ void PrintSummary() noexcept {
   WriteFigureLine(Message::LandlineMinutes, run.LandlineMinutes, CheckSite::LandlineMinutesLine);
 
   const billing::PeakChargeResult charge = billing::PeakCharge(calls);
-  if (charge.Overflow == billing::ChargeOverflow::Multiply) {
-    textio::FailureStop(textio::IoError::RealOverflow, LocationOf(CheckSite::ChargeMultiply));
-  }
-  if (charge.Overflow == billing::ChargeOverflow::Add) {
-    textio::FailureStop(textio::IoError::RealOverflow, LocationOf(CheckSite::ChargeAdd));
-  }
+  StopOnChargeOverflow(charge.Overflow);
   textio::WriteText(StandardOutput, Message::PeakCharge, 0);
   textio::WriteFixed(StandardOutput, charge.Total, 3, 2);
   textio::EndLine(StandardOutput);

@@ -6,13 +6,6 @@ namespace textio {
 
 namespace {
 
-bool IsNegative(SixByteReal v) noexcept { return (v.Bytes[5] & 0x80) != 0; }
-
-SixByteReal Magnitude(SixByteReal v) noexcept {
-  v.Bytes[5] &= 0x7F;
-  return v;
-}
-
 // X0 = floor(((E - 128) * 77 + 5) / 256): the decimal exponent or one more.
 int EstimateDecimalExponent(int exponent) noexcept {
   const int estimate = ((exponent - 128) * 77 + 5) >> 8;  // arithmetic shift: floor
@@ -21,36 +14,30 @@ int EstimateDecimalExponent(int exponent) noexcept {
 
 }  // namespace
 
-SixByteReal PowerOfTen(int k) noexcept {
-  SixByteReal power = PowerTable[static_cast<std::size_t>(k / 4)];
-  for (int step = 0; step < k % 4; ++step) power = RealTimesTen(power);
-  return power;
-}
-
 Digits DecimalDigits(SixByteReal v) noexcept {
   Digits digits;
-  if (v.Bytes[0] == 0) {
+  if (IsZero(v)) {
     digits.Chars.fill('0');
     return digits;
   }
   const SixByteReal magnitude = Magnitude(v);
-  const int estimate = EstimateDecimalExponent(v.Bytes[0]);
-  SixByteReal w = estimate <= 0 ? RealMultiplyExact(magnitude, PowerOfTen(-estimate)).Value
+  const int estimate = EstimateDecimalExponent(ExponentOf(v));
+  SixByteReal w = estimate <= 0 ? RealMultiply(magnitude, PowerOfTen(-estimate)).Value
                                 : RealDivide(magnitude, PowerOfTen(estimate));
   digits.Exponent = estimate;
-  if (w.Bytes[0] < ExponentBias) {
+  if (ExponentOf(w) < ExponentBias) {
     w = RealTimesTen(w);
     digits.Exponent = estimate - 1;
   }
   // w is now in [1, 10): as fixed point with 44 fraction bits, w * 2^44 is
   // the significand * 2^(E - 124), exact in 48 bits.
   const UnpackedReal unpacked = Unpack(w);
-  constexpr int FractionBits = 44;
-  constexpr std::uint64_t FractionMask = (std::uint64_t{1} << FractionBits) - 1;
+  constexpr int PointBits = 44;
+  constexpr std::uint64_t PointMask = (std::uint64_t{1} << PointBits) - 1;
   std::uint64_t fixed = (unpacked.Working >> 8) << (unpacked.Exponent - 124);
   for (char& digit : digits.Chars) {
-    digit = static_cast<char>('0' + (fixed >> FractionBits));
-    fixed = (fixed & FractionMask) * 10;
+    digit = static_cast<char>('0' + (fixed >> PointBits));
+    fixed = (fixed & PointMask) * 10;
   }
   return digits;
 }
@@ -106,7 +93,7 @@ void WriteFixed(TextStream& stream, SixByteReal v, std::int16_t width,
   if (!BeginWrite(stream)) return;
   const FixedTextBuffer text = FixedText(v, decimals);
   PadToWidth(stream, text.Length, width);
-  PutBytes(stream, reinterpret_cast<const std::uint8_t*>(text.Chars.data()), text.Length);
+  PutBytes(stream, {reinterpret_cast<const std::uint8_t*>(text.Chars.data()), text.Length});
 }
 
 }  // namespace textio

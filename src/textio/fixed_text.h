@@ -28,7 +28,17 @@ inline constexpr std::array<SixByteReal, 10> PowerTable = {{
 
 // 10^k for k from 0 to 38, from the table and up to three steps of ten,
 // each rounded.
-SixByteReal PowerOfTen(int k) noexcept;
+constexpr SixByteReal PowerOfTen(int k) noexcept {
+  SixByteReal power = PowerTable[static_cast<std::size_t>(k / 4)];
+  for (int step = 0; step < k % 4; ++step) power = RealTimesTen(power);
+  return power;
+}
+
+// The entries that integers can hold are those integers exactly.
+static_assert(PowerTable[0] == RealFromInteger(1));
+static_assert(PowerTable[1] == RealFromInteger(10000));
+static_assert(PowerTable[2] == RealFromInteger(100000000));
+static_assert(PowerOfTen(9) == RealFromInteger(1000000000));
 
 inline constexpr int GeneratedDigits = 12;
 inline constexpr int MaxDecimals = 11;

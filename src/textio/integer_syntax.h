@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 // The integer syntax shared by ReadInteger and ParseInteger:
@@ -14,13 +15,36 @@ namespace textio {
 // ReadInteger collects at most this many bytes into one field.
 inline constexpr std::size_t MaxIntegerField = 32;
 
+inline constexpr std::uint64_t LargestMagnitude = 0x7FFFFFFF;
+inline constexpr std::uint64_t LargestNegativeMagnitude = 0x80000000;
+
+struct DigitRun {
+  std::uint64_t Value = 0;
+  std::size_t Length = 0;  // the digits taken
+};
+
+// The one conversion of decimal digits: those at the start of text, up to
+// the first byte that is not a digit or the digit that would take the value
+// above limit.
+constexpr DigitRun ConvertDigits(std::span<const std::uint8_t> text, std::uint64_t limit) noexcept {
+  DigitRun run;
+  for (; run.Length < text.size(); ++run.Length) {
+    const unsigned digit = text[run.Length] - unsigned{'0'};
+    if (digit > 9) break;
+    const std::uint64_t value = run.Value * 10 + digit;
+    if (value > limit) break;
+    run.Value = value;
+  }
+  return run;
+}
+
 struct IntegerScan {
   std::int32_t Value = 0;
   bool Valid = false;
   std::size_t StopIndex = 0;  // 0-based index of the byte the scan stopped at
 };
 
-IntegerScan ScanInteger(const std::uint8_t* text, std::size_t length) noexcept;
+IntegerScan ScanInteger(std::span<const std::uint8_t> text) noexcept;
 
 struct ParsedInteger {
   std::int32_t Value = 0;

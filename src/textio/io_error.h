@@ -1,25 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "platform/io_error.h"
 
-// The error numbers that the text layer and the six-byte arithmetic leave in
-// PendingIoError. They are also the program's exit codes after a failure stop.
-namespace textio::IoError {
-
-inline constexpr std::uint16_t None = 0;
-inline constexpr std::uint16_t FileNotFound = 2;
-inline constexpr std::uint16_t PathNotFound = 3;
-inline constexpr std::uint16_t TooManyOpenFiles = 4;
-inline constexpr std::uint16_t AccessDenied = 5;
-inline constexpr std::uint16_t DiskFull = 101;
-inline constexpr std::uint16_t NotBound = 102;
-inline constexpr std::uint16_t NotOpen = 103;
-inline constexpr std::uint16_t NotOpenForReading = 104;
-inline constexpr std::uint16_t NotOpenForWriting = 105;
-inline constexpr std::uint16_t InvalidInteger = 106;
-inline constexpr std::uint16_t WriteProtected = 150;
-inline constexpr std::uint16_t DriveNotReady = 152;
-inline constexpr std::uint16_t DeviceFault = 162;
-inline constexpr std::uint16_t RealOverflow = 205;
-
-}  // namespace textio::IoError
+// The text layer speaks of the program's error numbers as its own.
+namespace textio {
+namespace IoError = platform::IoError;
+}  // namespace textio

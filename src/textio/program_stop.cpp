@@ -1,100 +1,61 @@
 #include "textio/program_stop.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 
-#include "textio/file_device.h"
-#include "textio/io_error.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/signals.h"
 #include "textio/text_stream.h"
 
 namespace textio {
 
 namespace {
 
-constexpr int StandardOutputHandle = 1;
-constexpr std::uint8_t BreakExitCode = 255;
 constexpr std::size_t MaxStopActions = 8;
 
-StopAction StopActions[MaxStopActions] = {};
+std::array<StopAction, MaxStopActions> StopActions{};
 std::size_t StopActionCount = 0;
 
-volatile std::sig_atomic_t SystemBreakPending = 0;
 bool Stopping = false;
-ProcessExit EndProcess = ::_exit;
+ProcessExit EndProcess = platform::EndProcess;
+
+void StopOnBreak() noexcept {
+  platform::ClearBreak();
+  StopProgram(BreakExitCode);
+}
+BreakAction OnBreak = StopOnBreak;
 
 [[noreturn]] void Exit(std::uint8_t exitCode) noexcept {
   Stopping = false;
   EndProcess(exitCode);
-  ::_exit(exitCode);
-}
-
-struct sigaction PreviousInterrupt {};
-struct sigaction PreviousBrokenPipe {};
-bool SignalsTaken = false;
-
-extern "C" void OnSystemBreak(int) { SystemBreakPending = 1; }
-
-void PutBackSignals() noexcept {
-  if (!SignalsTaken) return;
-  SignalsTaken = false;
-  sigaction(SIGINT, &PreviousInterrupt, nullptr);
-  sigaction(SIGPIPE, &PreviousBrokenPipe, nullptr);
+  platform::EndProcess(exitCode);
 }
 
 void RunStopActions() noexcept {
   while (StopActionCount > 0) StopActions[--StopActionCount]();
-  PutBackSignals();
+  platform::PutBackSignals();
 }
 
 [[noreturn]] void Stop(std::uint8_t exitCode, bool failed, std::uint16_t error,
                        CodeLocation where) noexcept {
   if (Stopping) {
-    // A break while the stop itself was showing output: finish at once.
     RunStopActions();
     Exit(exitCode);
   }
   Stopping = true;
+  platform::HoldBackBreak();
   CloseStream(StandardInput);
   CloseStream(StandardOutput);
   HandOnAllWriters();
   RunStopActions();
   if (failed) {
     const auto line = FormatFailureLine(error, where);
-    WriteToHandle(StandardOutputHandle, line.data(), line.size());
+    platform::WriteAll(platform::StandardOutputHandle, line);
   }
   Exit(exitCode);
 }
 
 }  // namespace
-
-void StartTextLayer() noexcept {
-  PendingIoError = IoError::None;
-  BindFile(StandardInput, "");
-  OpenRead(StandardInput);
-  BindFile(StandardOutput, "");
-  OpenWrite(StandardOutput);
-
-  struct sigaction breakAction {};
-  breakAction.sa_handler = OnSystemBreak;
-  sigemptyset(&breakAction.sa_mask);
-  breakAction.sa_flags = 0;  // no SA_RESTART: a waiting read must wake up
-  sigaction(SIGINT, &breakAction, &PreviousInterrupt);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &PreviousBrokenPipe);
-  SignalsTaken = true;
-}
-
-void ActOnSystemBreak() noexcept {
-  if (SystemBreakPending != 0) {
-    SystemBreakPending = 0;
-    StopProgram(BreakExitCode);
-  }
-}
 
 void StopProgram(std::uint8_t exitCode) noexcept { Stop(exitCode, false, 0, {}); }
 
@@ -102,7 +63,17 @@ void FailureStop(std::uint16_t error, CodeLocation where) noexcept {
   Stop(static_cast<std::uint8_t>(error), true, error, where);
 }
 
-void SetProcessExit(ProcessExit exit) noexcept { EndProcess = exit != nullptr ? exit : ::_exit; }
+void SetBreakAction(BreakAction action) noexcept {
+  OnBreak = action != nullptr ? action : StopOnBreak;
+}
+
+void ActOnBreak() noexcept {
+  if (!Stopping && platform::BreakPending()) OnBreak();
+}
+
+void SetProcessExit(ProcessExit exit) noexcept {
+  EndProcess = exit != nullptr ? exit : platform::EndProcess;
+}
 
 void AddStopAction(StopAction action) noexcept {
   if (StopActionCount < MaxStopActions) StopActions[StopActionCount++] = action;
@@ -125,8 +96,8 @@ std::array<char, FailureLineLength> FormatFailureLine(std::uint16_t error,
   *p++ = ':';
   for (int shift = 12; shift >= 0; shift -= 4) *p++ = Hex[(where.Offset >> shift) & 0xF];
   *p++ = '.';
-  *p++ = '\r';
-  *p++ = '\n';
+  *p++ = static_cast<char>(CarriageReturn);
+  *p++ = static_cast<char>(LineFeed);
   return line;
 }
 

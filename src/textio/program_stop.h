@@ -6,12 +6,15 @@
 
 #include "textio/text_stream.h"
 
-// Start-up and the one way out of the program. A normal stop ends with the
-// exit code given; the failure stop writes
+// The one way out of the program. A normal stop ends with the exit code
+// given; the failure stop writes
 //   Runtime error NNN at SSSS:OOOO.
 // with the error number and the location of the failing statement, and ends
-// with the error number as exit code.
+// with the error number as exit code. Once a stop has begun it runs to its
+// end: the break changes nothing then.
 namespace textio {
+
+inline constexpr std::uint8_t BreakExitCode = 255;
 
 // Names one check site of the program; each site has its own fixed pair.
 struct CodeLocation {
@@ -19,12 +22,6 @@ struct CodeLocation {
   std::uint16_t Offset = 0;
   friend constexpr bool operator==(CodeLocation, CodeLocation) = default;
 };
-
-// Sets PendingIoError to 0, opens StandardInput and StandardOutput on the
-// process's standard handles, and takes over the system's break (SIGINT
-// ends the run with exit code 255) and broken pipes (a write error instead
-// of a signal).
-void StartTextLayer() noexcept;
 
 [[noreturn]] void StopProgram(std::uint8_t exitCode) noexcept;
 [[noreturn]] void FailureStop(std::uint16_t error, CodeLocation where) noexcept;
@@ -34,20 +31,24 @@ inline void CheckIo(CodeLocation where) noexcept {
   if (PendingIoError != 0) FailureStop(PendingIoError, where);
 }
 
+// Ends the run when the break is pending, through the break action: by
+// default the stop with BreakExitCode; the console puts its own, which
+// shows the break first. Does nothing once a stop has begun.
+using BreakAction = void (*)() noexcept;
+void SetBreakAction(BreakAction action) noexcept;
+void ActOnBreak() noexcept;
+
 // Something the start-up changed and the stop must put back. Actions run in
 // the reverse order of their registration, before the failure line is
 // written; each must be safe to run more than once.
 using StopAction = void (*)() noexcept;
 void AddStopAction(StopAction action) noexcept;
 
-// How the stop ends the process; by default _exit. A test harness that runs
-// the program's steps in one process (fuzzing) puts its own here, which
-// must not return.
+// How the stop ends the process; by default platform::EndProcess. A test
+// harness that runs the program's steps in one process (fuzzing) puts its
+// own here, which must not return.
 using ProcessExit = void (*)(int exitCode);
 void SetProcessExit(ProcessExit exit) noexcept;
-
-// Called around every file call: ends the run when the system's break came.
-void ActOnSystemBreak() noexcept;
 
 // The failure line, CR LF included.
 inline constexpr std::size_t FailureLineLength = 33;

@@ -4,15 +4,15 @@
 #include <bit>
 #include <cstdint>
 
-#include "textio/program_stop.h"
-
 // Six-byte binary floating point, done in integers alone. In memory order:
 //   byte 0      exponent, biased by 129 (0 means zero)
 //   bytes 1-4   fraction bits 0-31
 //   byte 5      fraction bits 32-38, sign in bit 7
 // A value is (-1)^sign * (1 + fraction / 2^39) * 2^(exponent - 129): a 40-bit
 // significand with an implicit leading one. Every operation rounds its exact
-// result at once to the nearest value, ties away from zero.
+// result at once to the nearest value, ties away from zero, and reports in
+// its result whether the value left the range; what that means for the run
+// is the caller's business.
 namespace textio {
 
 struct SixByteReal {
@@ -21,6 +21,18 @@ struct SixByteReal {
 };
 
 inline constexpr SixByteReal RealZero{};
+
+inline constexpr int ExponentBias = 129;
+inline constexpr int LargestExponent = 255;
+
+// The only code that knows where the exponent and the sign are kept.
+constexpr int ExponentOf(SixByteReal v) noexcept { return v.Bytes[0]; }
+constexpr bool IsZero(SixByteReal v) noexcept { return v.Bytes[0] == 0; }
+constexpr bool IsNegative(SixByteReal v) noexcept { return (v.Bytes[5] & 0x80) != 0; }
+constexpr SixByteReal Magnitude(SixByteReal v) noexcept {
+  v.Bytes[5] &= 0x7F;
+  return v;
+}
 
 // An operation's result with the overflow flag (result exponent above 255).
 struct RealResult {
@@ -38,16 +50,16 @@ struct UnpackedReal {
 
 inline constexpr std::uint64_t WorkingTop = std::uint64_t{1} << 47;
 inline constexpr std::uint64_t WorkingLimit = std::uint64_t{1} << 48;
-inline constexpr int ExponentBias = 129;
-inline constexpr int LargestExponent = 255;
+inline constexpr int FractionBits = 39;
+inline constexpr std::uint64_t FractionMask = (std::uint64_t{1} << FractionBits) - 1;
 
 constexpr UnpackedReal Unpack(SixByteReal v) noexcept {
   const auto& b = v.Bytes;
-  if (b[0] == 0) return {};
+  if (IsZero(v)) return {};
   const std::uint64_t fraction = std::uint64_t{b[1]} | std::uint64_t{b[2]} << 8 |
                                  std::uint64_t{b[3]} << 16 | std::uint64_t{b[4]} << 24 |
                                  std::uint64_t{b[5] & 0x7Fu} << 32;
-  return {(b[5] & 0x80) != 0, b[0], ((std::uint64_t{1} << 39) | fraction) << 8};
+  return {IsNegative(v), ExponentOf(v), ((std::uint64_t{1} << FractionBits) | fraction) << 8};
 }
 
 // Rounds a normalised working value (bit 47 set) to six-byte precision and
@@ -60,7 +72,7 @@ constexpr RealResult RoundToSixBytes(bool negative, int exponent, std::uint64_t 
   }
   if (exponent <= 0) return {RealZero, false};
   if (exponent > LargestExponent) return {RealZero, true};
-  const std::uint64_t fraction = (working >> 8) & ((std::uint64_t{1} << 39) - 1);
+  const std::uint64_t fraction = (working >> 8) & FractionMask;
   const SixByteReal v{{static_cast<std::uint8_t>(exponent), static_cast<std::uint8_t>(fraction),
                        static_cast<std::uint8_t>(fraction >> 8),
                        static_cast<std::uint8_t>(fraction >> 16),
@@ -80,21 +92,118 @@ constexpr SixByteReal RealFromInteger(std::int32_t n) noexcept {
   return RoundToSixBytes(n < 0, exponent, std::uint64_t{magnitude} << 16).Value;
 }
 
-RealResult RealMultiplyExact(SixByteReal a, SixByteReal b) noexcept;
-RealResult RealAddExact(SixByteReal a, SixByteReal b) noexcept;
+// The upper 48 bits of the exact 96-bit product of two 48-bit working
+// values, built from 24-bit halves so every partial product fits.
+constexpr std::uint64_t UpperProduct(std::uint64_t a, std::uint64_t b) noexcept {
+  constexpr std::uint64_t Half = (std::uint64_t{1} << 24) - 1;
+  const std::uint64_t aHigh = a >> 24, aLow = a & Half;
+  const std::uint64_t bHigh = b >> 24, bLow = b & Half;
+  const std::uint64_t low = aLow * bLow;
+  const std::uint64_t middle = aHigh * bLow + aLow * bHigh + (low >> 24);  // < 2^50
+  return aHigh * bHigh + (middle >> 24);                                   // (a * b) >> 48
+}
 
-// The operations the program uses: overflow is the failure stop with error
-// 205 at the given location.
-SixByteReal RealMultiply(SixByteReal a, SixByteReal b, CodeLocation where) noexcept;
-SixByteReal RealAdd(SixByteReal a, SixByteReal b, CodeLocation where) noexcept;
+constexpr RealResult RealMultiply(SixByteReal a, SixByteReal b) noexcept {
+  const UnpackedReal x = Unpack(a);
+  const UnpackedReal y = Unpack(b);
+  if (x.Exponent == 0 || y.Exponent == 0) return {RealZero, false};
+  std::uint64_t working = UpperProduct(x.Working, y.Working);
+  int exponent = x.Exponent + y.Exponent - 128;
+  if ((working & WorkingTop) == 0) {
+    working <<= 1;
+    --exponent;
+  }
+  return RoundToSixBytes(x.Negative != y.Negative, exponent, working);
+}
+
+// At this exponent difference or more, the smaller operand cannot change
+// the larger one.
+inline constexpr int AlignmentLimit = 41;
+
+constexpr RealResult RealAdd(SixByteReal a, SixByteReal b) noexcept {
+  const UnpackedReal x = Unpack(a);
+  const UnpackedReal y = Unpack(b);
+  if (y.Exponent == 0) return {a, false};
+  if (x.Exponent == 0) return {b, false};
+  // l has the larger exponent; on a tie s is a.
+  const bool aIsLarger = x.Exponent > y.Exponent;
+  const UnpackedReal& l = aIsLarger ? x : y;
+  const UnpackedReal& s = aIsLarger ? y : x;
+  const int difference = l.Exponent - s.Exponent;
+  if (difference >= AlignmentLimit) return {aIsLarger ? a : b, false};
+
+  const std::uint64_t shifted = s.Working >> difference;
+  int exponent = l.Exponent;
+  bool negative = l.Negative;
+  std::uint64_t working = 0;
+  if (l.Negative == s.Negative) {
+    working = l.Working + shifted;
+    if (working >= WorkingLimit) {
+      working >>= 1;
+      ++exponent;
+    }
+  } else {
+    if (shifted >= l.Working) {
+      working = shifted - l.Working;
+      negative = s.Negative;
+    } else {
+      working = l.Working - shifted;
+      negative = l.Negative;
+    }
+    if (working == 0) return {RealZero, false};
+    while ((working & WorkingTop) == 0) {
+      working <<= 1;
+      if (--exponent == 0) return {RealZero, false};
+    }
+  }
+  return RoundToSixBytes(negative, exponent, working);
+}
 
 // Used by the decimal conversion, where they can neither overflow nor
 // underflow: b is never zero, v never negative.
-SixByteReal RealDivide(SixByteReal a, SixByteReal b) noexcept;
-SixByteReal RealTimesTen(SixByteReal v) noexcept;
+constexpr SixByteReal RealDivide(SixByteReal a, SixByteReal b) noexcept {
+  const UnpackedReal x = Unpack(a);
+  const UnpackedReal y = Unpack(b);
+  if (x.Exponent == 0 || y.Exponent == 0) return RealZero;
+  const std::uint64_t divisor = y.Working >> 8;
+  std::uint64_t remainder = x.Working >> 8;
+  int exponent = x.Exponent - y.Exponent + ExponentBias;
+  if (remainder < divisor) {
+    remainder <<= 1;
+    --exponent;
+  }
+  // 41 quotient bits by restoring division: 40 for the significand and one
+  // to round on. A quotient of two 40-bit significands is never a tie.
+  std::uint64_t quotient = 0;
+  for (int bit = 0; bit < FractionBits + 2; ++bit) {
+    quotient <<= 1;
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= 1;
+    }
+    remainder <<= 1;
+  }
+  return RoundToSixBytes(x.Negative != y.Negative, exponent, quotient << 7).Value;
+}
+
+constexpr SixByteReal RealTimesTen(SixByteReal v) noexcept {
+  const UnpackedReal x = Unpack(v);
+  if (x.Exponent == 0) return RealZero;
+  // 10 = 1.25 * 2^3; the guard byte is 0, so the quarter is exact.
+  std::uint64_t working = x.Working + (x.Working >> 2);
+  int exponent = x.Exponent + 3;
+  if (working >= WorkingLimit) {
+    working >>= 1;
+    ++exponent;
+  }
+  return RoundToSixBytes(false, exponent, working).Value;
+}
 
 static_assert(RealFromInteger(30) == SixByteReal{{0x85, 0x00, 0x00, 0x00, 0x00, 0x70}});
 static_assert(RealFromInteger(1) == SixByteReal{{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}});
 static_assert(RealFromInteger(-1) == SixByteReal{{0x81, 0x00, 0x00, 0x00, 0x00, 0x80}});
+static_assert(RealAdd(RealFromInteger(1), RealFromInteger(-1)).Value == RealZero);
+static_assert(RealTimesTen(RealFromInteger(3)) == RealFromInteger(30));
+static_assert(RealDivide(RealFromInteger(30), RealFromInteger(10)) == RealFromInteger(3));
 
 }  // namespace textio

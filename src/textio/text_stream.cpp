@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "textio/file_device.h"
 #include "textio/integer_syntax.h"
 #include "textio/io_error.h"
 
@@ -82,14 +81,14 @@ TextStream::~TextStream() { LeaveWriterChain(*this); }
 
 void StoreIoError(std::uint16_t error) noexcept { PendingIoError = error; }
 
-void BindFile(TextStream& stream, std::string_view name) noexcept {
+void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHandler) noexcept {
   LeaveWriterChain(stream);
-  stream.Handle = 0;
+  stream.Handle = platform::StandardInputHandle;
   stream.Mode = StreamMode::Closed;
   stream.BufferSize = StreamBufferSize;
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
-  stream.OpenHandler = FileDeviceOpen;
+  stream.OpenHandler = openHandler;
   stream.TransferHandler = nullptr;
   stream.FlushHandler = nullptr;
   stream.CloseHandler = nullptr;
@@ -158,22 +157,16 @@ IntegerField ReadIntegerField(TextStream& stream) noexcept {
   const std::uint8_t* next = stream.Buffer.data() + stream.BufferPos;
   const std::size_t buffered =
       std::min<std::size_t>(stream.BufferEnd - stream.BufferPos, MaxIntegerField);
-  std::size_t length = 0;
-  std::uint32_t plainValue = 0;  // the value, if the field is a few plain digits
-  bool plainDigits = true;
-  while (length < buffered && next[length] > ' ') {
-    const unsigned digit = next[length] - unsigned{'0'};
-    plainDigits = plainDigits && digit <= 9;
-    plainValue = plainValue * 10 + digit;
-    ++length;
-  }
+  const DigitRun digits = ConvertDigits({next, buffered}, LargestMagnitude);
+  std::size_t length = digits.Length;
+  while (length < buffered && next[length] > ' ') ++length;
   stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
   IntegerScan scan;
   if (length < buffered || length == MaxIntegerField) {
     if (length == 0) return {};  // in front of 0x1A
-    // Up to nine plain digits are always a valid value.
-    if (plainDigits && length <= 9) return {static_cast<std::int32_t>(plainValue), true};
-    scan = ScanInteger(next, length);
+    // Plain digits within the range are the value.
+    if (digits.Length == length) return {static_cast<std::int32_t>(digits.Value), true};
+    scan = ScanInteger({next, length});
   } else {
     // The field goes on in the next refill: gather it first.
     std::array<std::uint8_t, MaxIntegerField> field;
@@ -185,7 +178,7 @@ IntegerField ReadIntegerField(TextStream& stream) noexcept {
       ++stream.BufferPos;
     }
     if (PendingIoError != IoError::None || length == 0) return {};
-    scan = ScanInteger(field.data(), length);
+    scan = ScanInteger({field.data(), length});
   }
   if (!scan.Valid) {
     StoreIoError(IoError::InvalidInteger);
@@ -196,8 +189,9 @@ IntegerField ReadIntegerField(TextStream& stream) noexcept {
 
 std::int32_t ReadInteger(TextStream& stream) noexcept { return ReadIntegerField(stream).Value; }
 
-std::size_t ReadText(TextStream& stream, std::uint8_t* text, std::size_t maxLength) noexcept {
+std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept {
   if (!BeginRead(stream)) return 0;
+  const std::size_t maxLength = text.size();
   std::size_t length = 0;
   while (length < maxLength) {
     if (PeekByte(stream) < 0) break;
@@ -210,7 +204,7 @@ std::size_t ReadText(TextStream& stream, std::uint8_t* text, std::size_t maxLeng
            next[taken] != EndOfText) {
       ++taken;
     }
-    std::copy_n(next, taken, text + length);
+    std::copy_n(next, taken, text.data() + length);
     length += taken;
     stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + taken);
     if (taken < buffered) break;  // stopped in front of a line end or 0x1A
@@ -253,12 +247,12 @@ bool BeginWrite(TextStream& stream) noexcept {
   return true;
 }
 
-void PutBytes(TextStream& stream, const std::uint8_t* bytes, std::size_t length) noexcept {
+void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept {
   if (PendingIoError != IoError::None) return;
   std::uint16_t position = stream.BufferPos;
   const std::uint16_t size = stream.BufferSize;
-  for (std::size_t i = 0; i < length; ++i) {
-    stream.Buffer[position++] = bytes[i];
+  for (const std::uint8_t byte : bytes) {
+    stream.Buffer[position++] = byte;
     if (position >= size) {
       // A full buffer is handed on at once; after a failure nothing more goes in.
       stream.BufferPos = position;
@@ -276,27 +270,27 @@ void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noex
   for (std::int32_t blanks =
            width - static_cast<std::int32_t>(std::min<std::size_t>(length, 0x7FFF));
        blanks > 0 && PendingIoError == IoError::None; --blanks) {
-    PutBytes(stream, &Blank, 1);
+    PutBytes(stream, {&Blank, 1});
   }
 }
 
-void WriteBytes(TextStream& stream, const std::uint8_t* text, std::size_t length,
+void WriteBytes(TextStream& stream, std::span<const std::uint8_t> text,
                 std::int16_t width) noexcept {
   if (!BeginWrite(stream)) return;
-  PadToWidth(stream, length, width);
-  PutBytes(stream, text, length);
+  PadToWidth(stream, text.size(), width);
+  PutBytes(stream, text);
 }
 
 void WriteText(TextStream& stream, std::string_view text, std::int16_t width) noexcept {
-  WriteBytes(stream, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), width);
+  WriteBytes(stream, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, width);
 }
 
 void WriteCharacter(TextStream& stream, std::uint8_t character, std::int16_t width) noexcept {
-  WriteBytes(stream, &character, 1, width);
+  WriteBytes(stream, {&character, 1}, width);
 }
 
 void WriteInteger(TextStream& stream, std::int64_t value, std::int16_t width) noexcept {
-  std::array<std::uint8_t, 24> digits{};
+  std::array<std::uint8_t, 20> digits{};  // a sign and 19 digits at most
   std::size_t start = digits.size();
   // Work on the magnitude as unsigned so that the most negative value is fine.
   std::uint64_t magnitude =
@@ -306,14 +300,14 @@ void WriteInteger(TextStream& stream, std::int64_t value, std::int16_t width) no
     magnitude /= 10;
   } while (magnitude != 0);
   if (value < 0) digits[--start] = '-';
-  WriteBytes(stream, digits.data() + start, digits.size() - start, width);
+  WriteBytes(stream, std::span(digits).subspan(start), width);
 }
 
 void FinishStatement(TextStream& stream) noexcept { CallFlushIfNoError(stream); }
 
 void EndLine(TextStream& stream) noexcept {
   static constexpr std::uint8_t LineEnd[] = {CarriageReturn, LineFeed};
-  if (BeginWrite(stream)) PutBytes(stream, LineEnd, sizeof LineEnd);
+  if (BeginWrite(stream)) PutBytes(stream, LineEnd);
   CallFlushIfNoError(stream);
 }
 

@@ -3,7 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
+
+#include "platform/files.h"
+#include "textio/characters.h"
 
 // Buffered text streams: every read and write of the program is a statement
 // on one TextStream. A statement is its items followed by exactly one ending
@@ -15,10 +19,6 @@ namespace textio {
 
 inline constexpr std::uint16_t StreamBufferSize = 128;
 inline constexpr std::size_t MaxNameLength = 79;
-
-inline constexpr std::uint8_t CarriageReturn = 0x0D;
-inline constexpr std::uint8_t LineFeed = 0x0A;
-inline constexpr std::uint8_t EndOfText = 0x1A;  // Ctrl-Z: no read goes past it
 
 enum class StreamMode : std::uint8_t { Unbound, Closed, Reading, Writing };
 
@@ -33,7 +33,7 @@ struct TextStream {
   TextStream& operator=(const TextStream&) = delete;
   ~TextStream();
 
-  int Handle = 0;
+  platform::Handle Handle = platform::StandardInputHandle;
   StreamMode Mode = StreamMode::Unbound;
   std::uint16_t BufferSize = 0;
   std::uint16_t BufferPos = 0;
@@ -62,8 +62,11 @@ void StoreIoError(std::uint16_t error) noexcept;
 extern TextStream StandardInput;
 extern TextStream StandardOutput;
 
-// Binding, opening, closing.
-void BindFile(TextStream& stream, std::string_view name) noexcept;
+// Binding, opening, closing. A device binds a stream through BindStream:
+// Closed, an empty buffer of 128 bytes, the name (cut to its first 79
+// characters), the device's OpenHandler and no other handler, and off the
+// writer chain. A binding replaces the previous one without closing it.
+void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHandler) noexcept;
 void OpenRead(TextStream& stream) noexcept;
 void OpenWrite(TextStream& stream) noexcept;
 void CloseStream(TextStream& stream) noexcept;
@@ -79,14 +82,14 @@ struct IntegerField {
 };
 IntegerField ReadIntegerField(TextStream& stream) noexcept;
 std::int32_t ReadInteger(TextStream& stream) noexcept;
-// Reads up to maxLength bytes of the current line into text; gives the count.
-std::size_t ReadText(TextStream& stream, std::uint8_t* text, std::size_t maxLength) noexcept;
+// Reads up to text.size() bytes of the current line into text; gives the count.
+std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept;
 // Skips every byte up to 0x20 except 0x1A, as ReadInteger does before a field.
 void SkipBlanks(TextStream& stream) noexcept;
 bool AtEnd(TextStream& stream) noexcept;
 
 // Write items. A positive width larger than the text puts blanks in front.
-void WriteBytes(TextStream& stream, const std::uint8_t* text, std::size_t length,
+void WriteBytes(TextStream& stream, std::span<const std::uint8_t> text,
                 std::int16_t width) noexcept;
 void WriteText(TextStream& stream, std::string_view text, std::int16_t width) noexcept;
 void WriteCharacter(TextStream& stream, std::uint8_t character, std::int16_t width) noexcept;
@@ -101,6 +104,6 @@ void SkipLine(TextStream& stream) noexcept;
 // write item makes first, and the padding in front of a text.
 bool BeginWrite(TextStream& stream) noexcept;
 void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noexcept;
-void PutBytes(TextStream& stream, const std::uint8_t* bytes, std::size_t length) noexcept;
+void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept;
 
 }  // namespace textio

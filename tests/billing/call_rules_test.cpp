@@ -4,16 +4,11 @@
 
 #include <string>
 
+#include "support/phone_number.h"
+
 namespace {
 
 using billing::ClockTime;
-
-billing::PhoneNumber Number(const std::string& text) {
-  billing::PhoneNumber number;
-  number.Length = static_cast<std::uint8_t>(std::min<std::size_t>(text.size(), 10));
-  std::copy_n(text.begin(), number.Length, number.Characters.begin());
-  return number;
-}
 
 TEST(SecondsOfDayTest, CountsWithoutWrapping) {
   EXPECT_EQ(billing::SecondsOfDay({0, 0, 0}), 0u);

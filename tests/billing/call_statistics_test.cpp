@@ -7,6 +7,7 @@
 
 #include "billing/call_rules.h"
 #include "support/exact_real.h"
+#include "support/phone_number.h"
 #include "textio/fixed_text.h"
 
 namespace {
@@ -20,8 +21,7 @@ CallRecord Call(ClockTime start, std::uint16_t minutes, const std::string& numbe
   const std::uint32_t end = billing::SecondsOfDay(start) + minutes * 60u;
   call.Finish = {static_cast<std::uint8_t>(end / 3600 % 24),
                  static_cast<std::uint8_t>(end / 60 % 60), static_cast<std::uint8_t>(end % 60)};
-  call.Number.Length = static_cast<std::uint8_t>(number.size());
-  std::copy(number.begin(), number.end(), call.Number.Characters.begin());
+  call.Number = Number(number);
   return call;
 }
 

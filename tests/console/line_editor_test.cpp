@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/screen_text.h"
+
 namespace {
 
 using console::LineEditor;
@@ -17,15 +19,6 @@ constexpr std::uint8_t Tab = 9;
 constexpr std::uint8_t CtrlZ = 26;
 constexpr std::uint8_t LineFeed = 10;
 constexpr std::uint8_t CtrlC = 3;
-
-std::string Row(const ScreenModel& screen, std::uint16_t row) {
-  std::string text;
-  for (std::uint16_t column = 0; column < screen.Columns(); ++column) {
-    text += static_cast<char>(screen.At(column, row).Code);
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // A stream buffer and a screen, with lines typed as key scripts.
 struct Typing {
@@ -50,7 +43,7 @@ struct Typing {
 TEST(LineEditorTest, TypedCharactersAreStoredAndEchoed) {
   Typing typing;
   EXPECT_EQ(typing.Line(typing.Keys("39 12\xA0")), "39 12\xA0");
-  EXPECT_EQ(Row(typing.Screen, 0), "39 12\xA0");
+  EXPECT_EQ(TrimmedRow(typing.Screen, 0), "39 12\xA0");
   EXPECT_EQ(typing.Screen.Cursor(), (console::Position{0, 1}));
 }
 
@@ -59,13 +52,13 @@ TEST(LineEditorTest, TheCharacterAfterThe126thIsNeitherStoredNorEchoed) {
   typing.Screen = ScreenModel(200, 5);
   const std::string line = typing.Line(typing.Keys(std::string(126, 'a') + "b"));
   EXPECT_EQ(line, std::string(126, 'a'));
-  EXPECT_EQ(Row(typing.Screen, 0), std::string(126, 'a'));
+  EXPECT_EQ(TrimmedRow(typing.Screen, 0), std::string(126, 'a'));
 }
 
 TEST(LineEditorTest, EraseKeys) {
   Typing typing;
   EXPECT_EQ(typing.Line({'a', 'b', 'c', Key::Backspace, 'd', 19 /* Ctrl-S */}), "ab");
-  EXPECT_EQ(Row(typing.Screen, 0), "ab");
+  EXPECT_EQ(TrimmedRow(typing.Screen, 0), "ab");
   EXPECT_EQ(typing.Line({'x', 'y', Key::Escape, 'z'}), "z");
   EXPECT_EQ(typing.Line({'x', 'y', Key::CtrlA}), "");
   EXPECT_EQ(typing.Line({Key::Backspace, Key::Escape, 'q'}), "q");
@@ -74,7 +67,7 @@ TEST(LineEditorTest, EraseKeys) {
 TEST(LineEditorTest, BackspaceThenCtrlDBringsTheCharacterBack) {
   Typing typing;
   EXPECT_EQ(typing.Line({'4', '1', Key::Backspace, Key::CtrlD}), "41");
-  EXPECT_EQ(Row(typing.Screen, 0), "41");
+  EXPECT_EQ(TrimmedRow(typing.Screen, 0), "41");
 }
 
 TEST(LineEditorTest, CtrlFRecallsThePreviousLineWithoutItsLineEnd) {
@@ -111,14 +104,14 @@ TEST(LineEditorTest, ErasingAfterAWrapStopsAtTheLeftColumn) {
   editor.Feed(Key::Backspace);
   EXPECT_EQ(editor.Length(), 3);
   EXPECT_EQ(typing.Screen.Cursor(), (console::Position{0, 1}));
-  EXPECT_EQ(Row(typing.Screen, 0), ">abcd");  // the erased d stays visible above
+  EXPECT_EQ(TrimmedRow(typing.Screen, 0), ">abcd");  // the erased d stays visible above
 }
 
 TEST(LineEditorTest, OtherKeysChangeNothing) {
   Typing typing;
   typing.Line(typing.Keys("12"));
   EXPECT_EQ(typing.Line({Extended, Extended, Tab, CtrlZ, LineFeed, CtrlC, 2, 31, '5'}), "5");
-  EXPECT_EQ(Row(typing.Screen, 1), "5");
+  EXPECT_EQ(TrimmedRow(typing.Screen, 1), "5");
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "support/screen_text.h"
+
 namespace {
 
 using console::Renderer;
 using console::ScreenModel;
-
-void Show(ScreenModel& screen, const std::string& text) {
-  for (char c : text) screen.Show(static_cast<std::uint8_t>(c));
-}
 
 TEST(RendererTest, FirstRenderClearsThenDrawsAndPlacesTheCursor) {
   ScreenModel screen(10, 3);

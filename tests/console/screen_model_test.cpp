@@ -4,22 +4,12 @@
 
 #include <string>
 
+#include "support/screen_text.h"
+
 namespace {
 
 using console::Position;
 using console::ScreenModel;
-
-void Show(ScreenModel& screen, const std::string& text) {
-  for (char c : text) screen.Show(static_cast<std::uint8_t>(c));
-}
-
-std::string Row(const ScreenModel& screen, std::uint16_t row) {
-  std::string text;
-  for (std::uint16_t column = 0; column < screen.Columns(); ++column) {
-    text += static_cast<char>(screen.At(column, row).Code);
-  }
-  return text;
-}
 
 TEST(ScreenModelTest, LineAsWideAsTheWindowLeavesAnEmptyRow) {
   ScreenModel screen(10, 4);

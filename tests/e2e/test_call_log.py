@@ -66,7 +66,7 @@ class MinutesFile(unittest.TestCase):
         run = run_program(DIALOGUE, workdir=workdir, log=log_bytes(TEN_CALLS[:1]))
         self.assertEqual(run.minutes_file(), b"2 3912345678\r\n")
 
-    def test_longer_logs_than_the_original_table(self):
+    def test_logs_of_many_records(self):
         for count in (250, 100_000):
             calls = random_calls(count, seed=count)
             self.check(log_bytes(calls), minutes_bytes(calls))

@@ -1,21 +1,23 @@
 """The single-call check on piped input and output, whole transcripts."""
 
 import os
+import re
 import signal
 import subprocess
 import time
 import unittest
 
-from harness import FAILURE_LINE, PROGRAM, answers, new_workdir, run_program, single_call
+from harness import FAILURE_LINE, PROGRAM, answers, new_workdir, run_program, single_call, summary
 
 EMPTY_LOG = b""
+EMPTY_SUMMARY = summary(0, 0, 0, 0, "0.00")
 
 
 class CompleteDialogue(unittest.TestCase):
     def check(self, typed: str, kind: str, minutes: int):
         run = run_program(typed, log=EMPTY_LOG)
         self.assertEqual(run.code, 0, run.text)
-        self.assertTrue(run.text.startswith(single_call(kind, minutes)), run.text)
+        self.assertEqual(run.text, single_call(kind, minutes) + EMPTY_SUMMARY)
 
     def test_mobile_number(self):
         self.check(answers("3912345678", "10", "0", "0", "10", "1", "1", ""), "mobil", 2)
@@ -53,23 +55,22 @@ class FailedReads(unittest.TestCase):
     def check_failure(self, typed: str, kind: str | None, prompts: int, code: int = 106):
         run = run_program(typed, log=EMPTY_LOG)
         self.assertEqual(run.code, code, run.text)
-        expected = single_call(kind, None, stop_after=prompts)
-        self.assertEqual(run.text[: len(expected)], expected)
-        rest = run.text[len(expected):]
-        match = FAILURE_LINE.match(rest)
-        self.assertIsNotNone(match, repr(rest))
+        # Nothing after the failing prompt, not even the next one: the shown
+        # pieces, then the failure line alone.
+        expected = re.escape(single_call(kind, None, stop_after=prompts)) + FAILURE_LINE.pattern
+        match = re.fullmatch(expected, run.text)
+        self.assertIsNotNone(match, repr(run.text))
         self.assertEqual(int(match.group(1)), code)
 
     def test_non_numeric_answer(self):
-        # Nothing after the failing prompt, not even the next one.
         self.check_failure(answers("0612345678", "10", "x"), "vezetékes", 6)
 
     def test_out_of_range_values(self):
-        self.check_failure(answers("06", "24"), "vezetékes", 5)
-        self.check_failure(answers("06", "-1"), "vezetékes", 5)
-        self.check_failure(answers("06", "300"), "vezetékes", 5)
-        self.check_failure(answers("06", "10", "60"), "vezetékes", 6)
-        self.check_failure(answers("06", "10", "0", "0", "10", "0", "60"), "vezetékes", 11)
+        cases = [(("06", "24"), 5), (("06", "-1"), 5), (("06", "300"), 5), (("06", "10", "60"), 6),
+                 (("06", "10", "0", "0", "10", "0", "60"), 11)]
+        for typed, prompts in cases:
+            with self.subTest(typed=typed):
+                self.check_failure(answers(*typed), "vezetékes", prompts)
 
     def test_input_that_ends_before_the_last_time_field(self):
         self.check_failure(answers("06", "10", "0", "0", "10", "1"), "vezetékes", 11)

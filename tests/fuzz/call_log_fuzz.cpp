@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "flow/run_program.h"
+#include "flow/call_log.h"
 #include "flow/run_state.h"
 #include "textio/io_error.h"
 #include "textio/program_stop.h"
@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, log);
     std::fclose(log);
   }
-  flow::RunState& run = flow::Run();
+  flow::RunState& run = flow::TheRunState();
   run.Calls.clear();
-  run.CallCount = 0;
   textio::PendingIoError = 0;
   StopCode = 0;
   if (sigsetjmp(Back, 0) == 0) {
@@ -68,7 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++lines;
   }
   // Every record read before a failure is in the file, one line each.
-  if (StopCode == 0 && lines != run.CallCount) std::abort();
-  if (StopCode != 0 && lines != run.Calls.size()) std::abort();
+  if (lines != run.CallCount()) std::abort();
   return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(b.Bytes.data(), data + 6, 6);
   const int decimals = data[12] % 16;
 
-  const textio::RealResult product = textio::RealMultiplyExact(a, b);
+  const textio::RealResult product = textio::RealMultiply(a, b);
   const exact::Rounded wantProduct = exact::Product(a, b);
   if (product.Overflow != wantProduct.Overflow) std::abort();
   if (!product.Overflow && !(product.Value == wantProduct.Value)) std::abort();
@@ -23,15 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Equal signs: the sum is exactly rounded.
   textio::SixByteReal sameSign = b;
   sameSign.Bytes[5] = static_cast<std::uint8_t>((b.Bytes[5] & 0x7F) | (a.Bytes[5] & 0x80));
-  const textio::RealResult sum = textio::RealAddExact(a, sameSign);
+  const textio::RealResult sum = textio::RealAdd(a, sameSign);
   const exact::Rounded wantSum = exact::Sum(a, sameSign);
   if (sum.Overflow != wantSum.Overflow) std::abort();
   if (!sum.Overflow && !(sum.Value == wantSum.Value)) std::abort();
   // Any signs: the sum does not depend on the order, but for zeros, which
   // keep the other operand's bytes (an exponent of 0 is zero whatever the
   // other five bytes hold).
-  const textio::SixByteReal ab = textio::RealAddExact(a, b).Value;
-  const textio::SixByteReal ba = textio::RealAddExact(b, a).Value;
+  const textio::SixByteReal ab = textio::RealAdd(a, b).Value;
+  const textio::SixByteReal ba = textio::RealAdd(b, a).Value;
   if (!(ab == ba) && !(ab.Bytes[0] == 0 && ba.Bytes[0] == 0)) std::abort();
 
   if (b.Bytes[0] != 0 && a.Bytes[0] >= 70 && a.Bytes[0] <= 190 && b.Bytes[0] >= 70 &&

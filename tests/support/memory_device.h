@@ -25,9 +25,8 @@ struct MemoryDevice {
 
   // Binds the stream to this device; Open* then works as on any stream.
   void Bind(textio::TextStream& stream) {
-    textio::BindFile(stream, "memory");
+    textio::BindStream(stream, "memory", OpenDevice);
     stream.Device = this;
-    stream.OpenHandler = OpenDevice;
   }
 
   static MemoryDevice& Of(textio::TextStream& stream) {

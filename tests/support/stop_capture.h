@@ -7,6 +7,7 @@
 #include "support/memory_device.h"
 #include "support/temp_dir.h"
 #include "textio/program_stop.h"
+#include "textio/text_layer.h"
 
 // For death tests of the stop: inside the dying statement, standard output
 // goes to a file that the test reads afterwards.

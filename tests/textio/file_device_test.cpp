@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -14,47 +13,32 @@
 
 namespace {
 
-TEST(MapSystemErrorTest, SystemFailuresBecomeTheProgramsNumbers) {
-  const std::pair<int, std::uint16_t> cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},    {EMFILE, 4},   {ENFILE, 4},
-      {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},       {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101},
-      {EROFS, 150}, {ENXIO, 152}, {ENODEV, 152},     {EIO, 162},    {EPIPE, 162},
-  };
-  for (const auto& [systemError, number] : cases) {
-    EXPECT_EQ(textio::MapSystemError(systemError), number) << "errno " << systemError;
-  }
-}
-
 struct FileDeviceTest : testing::Test, ClearPendingError {
   TempDir Dir;
   textio::TextStream Stream;
 };
 
 TEST_F(FileDeviceTest, OpenFailuresLeaveTheirNumberAndTheStreamClosed) {
-  textio::BindFile(Stream, Dir.File("missing.txt"));
-  textio::OpenRead(Stream);
-  EXPECT_EQ(textio::PendingIoError, 2);
-  EXPECT_EQ(Stream.Mode, textio::StreamMode::Closed);
-
-  textio::PendingIoError = 0;
-  textio::BindFile(Stream, Dir.File("no/such/dir.txt"));
-  textio::OpenWrite(Stream);
-  EXPECT_EQ(textio::PendingIoError, 2);
-
-  textio::PendingIoError = 0;
   Dir.Write("plain", "x");
-  textio::BindFile(Stream, Dir.File("plain/below.txt"));
-  textio::OpenRead(Stream);
-  EXPECT_EQ(textio::PendingIoError, 3);
-
-  textio::PendingIoError = 0;
-  textio::BindFile(Stream, Dir.Path.string());
-  textio::OpenRead(Stream);
-  EXPECT_EQ(textio::PendingIoError, 5) << "a directory read as a file";
-
-  textio::PendingIoError = 0;
-  textio::OpenWrite(Stream);
-  EXPECT_EQ(textio::PendingIoError, 5) << "a directory written as a file";
+  struct Case {
+    std::string Name;
+    bool Reading;
+    std::uint16_t Error;
+  };
+  const Case cases[] = {
+      {"missing.txt", true, 2},
+      {"no/such/dir.txt", false, 2},
+      {"plain/below.txt", true, 3},
+      {"", true, 5},   // the folder itself, read as a file
+      {"", false, 5},  // and written as one
+  };
+  for (const Case& c : cases) {
+    textio::PendingIoError = 0;
+    textio::BindFile(Stream, c.Name.empty() ? Dir.Path.string() : Dir.File(c.Name));
+    c.Reading ? textio::OpenRead(Stream) : textio::OpenWrite(Stream);
+    EXPECT_EQ(textio::PendingIoError, c.Error) << c.Name << (c.Reading ? " read" : " written");
+    EXPECT_EQ(Stream.Mode, textio::StreamMode::Closed) << c.Name;
+  }
 }
 
 TEST_F(FileDeviceTest, DiskFileIsWrittenAtCloseAndReadBack) {

@@ -4,6 +4,7 @@
 
 #include "support/exact_real.h"
 #include "support/memory_device.h"
+#include "textio/file_device.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScanIntegerTest, StopsAtTheFirstByteOutsideTheSyntax) {
   const std::uint8_t field[] = {'1', '2', 'x', '4'};
-  const textio::IntegerScan scan = textio::ScanInteger(field, sizeof field);
+  const textio::IntegerScan scan = textio::ScanInteger(field);
   EXPECT_FALSE(scan.Valid);
   EXPECT_EQ(scan.StopIndex, 2u);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/stop_capture.h"
+#include "textio/file_device.h"
 #include "textio/io_error.h"
 
 namespace {
@@ -33,11 +34,6 @@ TEST_F(StopTest, CheckIoWithAPendingErrorIsTheFailureStop) {
       testing::ExitedWithCode(106), "");
   // StandardOutput is a disk file here, so its bytes reach it at the stop.
   EXPECT_EQ(Dir.Read("stdout"), "beforeRuntime error 106 at 0001:0024.\r\n");
-}
-
-TEST_F(StopTest, CheckIoWithoutErrorReturns) {
-  textio::CheckIo({1, 1});
-  SUCCEED();
 }
 
 TEST_F(StopTest, NormalStopWritesNothingAndEndsWithItsCode) {

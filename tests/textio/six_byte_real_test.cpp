@@ -1,11 +1,8 @@
 #include "textio/six_byte_real.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/exact_real.h"
-#include "support/stop_capture.h"
 
 namespace {
 
@@ -60,54 +57,52 @@ TEST(RealFromIntegerTest, IsExactForEveryClassOfInteger) {
 
 TEST(RealMultiplyTest, KnownProducts) {
   constexpr SixByteReal MobileRate = Bytes(0x87, 0x9A, 0x99, 0x99, 0x59, 0x0A);
-  EXPECT_EQ(Hex(textio::RealMultiplyExact(textio::RealFromInteger(3), MobileRate).Value),
+  EXPECT_EQ(Hex(textio::RealMultiply(textio::RealFromInteger(3), MobileRate).Value),
             "88 67 66 66 86 4F");
-  EXPECT_EQ(textio::RealMultiplyExact(textio::RealZero, MobileRate).Value, textio::RealZero);
-  EXPECT_EQ(Hex(textio::RealMultiplyExact(textio::RealFromInteger(-2), MobileRate).Value),
+  EXPECT_EQ(textio::RealMultiply(textio::RealZero, MobileRate).Value, textio::RealZero);
+  EXPECT_EQ(Hex(textio::RealMultiply(textio::RealFromInteger(-2), MobileRate).Value),
             "88 9A 99 99 59 8A");
   // A tie goes away from zero: (1 + 2^-39) * 1.5 = 1.5 + 1.5 * 2^-39.
   const SixByteReal onePlusUlp = Bytes(0x81, 1, 0, 0, 0, 0);
   const SixByteReal oneAndHalf = Bytes(0x81, 0, 0, 0, 0, 0x40);
-  EXPECT_EQ(Hex(textio::RealMultiplyExact(onePlusUlp, oneAndHalf).Value), "81 02 00 00 00 40");
+  EXPECT_EQ(Hex(textio::RealMultiply(onePlusUlp, oneAndHalf).Value), "81 02 00 00 00 40");
 }
 
 TEST(RealMultiplyTest, UnderflowIsZeroAndOverflowIsFlagged) {
-  EXPECT_EQ(textio::RealMultiplyExact(Smallest, Smallest).Value, textio::RealZero);
-  EXPECT_FALSE(textio::RealMultiplyExact(Smallest, Smallest).Overflow);
-  EXPECT_TRUE(textio::RealMultiplyExact(Largest, Largest).Overflow);
+  EXPECT_EQ(textio::RealMultiply(Smallest, Smallest).Value, textio::RealZero);
+  EXPECT_FALSE(textio::RealMultiply(Smallest, Smallest).Overflow);
+  EXPECT_TRUE(textio::RealMultiply(Largest, Largest).Overflow);
 }
 
 TEST(RealAddTest, ZeroOperandsAndTies) {
   const SixByteReal odd = Bytes(0x81, 0x55, 0, 0, 0, 0x80);
   // Adding zero gives the other operand, every byte of it.
   const SixByteReal oddZero = Bytes(0, 1, 2, 3, 4, 5);
-  EXPECT_EQ(textio::RealAddExact(odd, oddZero).Value, odd);
-  EXPECT_EQ(textio::RealAddExact(oddZero, odd).Value, odd);
+  EXPECT_EQ(textio::RealAdd(odd, oddZero).Value, odd);
+  EXPECT_EQ(textio::RealAdd(oddZero, odd).Value, odd);
   // Two zeros: the first operand, bytes and all (so the order shows in the
   // bytes, though not in the value).
   const SixByteReal otherZero = Bytes(0, 9, 9, 9, 9, 9);
-  EXPECT_EQ(textio::RealAddExact(oddZero, otherZero).Value, oddZero);
-  EXPECT_EQ(textio::RealAddExact(otherZero, oddZero).Value, otherZero);
+  EXPECT_EQ(textio::RealAdd(oddZero, otherZero).Value, oddZero);
+  EXPECT_EQ(textio::RealAdd(otherZero, oddZero).Value, otherZero);
   // 1 + 2^-40 lies midway between 1 and 1 + 2^-39: away from zero.
   const SixByteReal halfUlp = Bytes(0x81 - 40, 0, 0, 0, 0, 0);
-  EXPECT_EQ(Hex(textio::RealAddExact(One, halfUlp).Value), "81 01 00 00 00 00");
-  EXPECT_EQ(Hex(textio::RealAddExact(halfUlp, One).Value), "81 01 00 00 00 00");
+  EXPECT_EQ(Hex(textio::RealAdd(One, halfUlp).Value), "81 01 00 00 00 00");
+  EXPECT_EQ(Hex(textio::RealAdd(halfUlp, One).Value), "81 01 00 00 00 00");
   // 41 binary places apart the smaller operand cannot change the larger.
   const SixByteReal quarterUlp = Bytes(0x81 - 41, 0, 0, 0, 0, 0);
-  EXPECT_EQ(textio::RealAddExact(One, quarterUlp).Value, One);
-  EXPECT_EQ(Hex(textio::RealAddExact(One, One).Value), "82 00 00 00 00 00");
+  EXPECT_EQ(textio::RealAdd(One, quarterUlp).Value, One);
+  EXPECT_EQ(Hex(textio::RealAdd(One, One).Value), "82 00 00 00 00 00");
 }
 
 TEST(RealAddTest, DifferentSigns) {
   const SixByteReal minusOne = Bytes(0x81, 0, 0, 0, 0, 0x80);
-  EXPECT_EQ(textio::RealAddExact(One, minusOne).Value, textio::RealZero);
-  EXPECT_EQ(
-      Hex(textio::RealAddExact(textio::RealFromInteger(30), textio::RealFromInteger(-31)).Value),
-      Hex(minusOne));
-  EXPECT_EQ(
-      Hex(textio::RealAddExact(textio::RealFromInteger(-5), textio::RealFromInteger(7)).Value),
-      Hex(textio::RealFromInteger(2)));
-  EXPECT_TRUE(textio::RealAddExact(Largest, Largest).Overflow);
+  EXPECT_EQ(textio::RealAdd(One, minusOne).Value, textio::RealZero);
+  EXPECT_EQ(Hex(textio::RealAdd(textio::RealFromInteger(30), textio::RealFromInteger(-31)).Value),
+            Hex(minusOne));
+  EXPECT_EQ(Hex(textio::RealAdd(textio::RealFromInteger(-5), textio::RealFromInteger(7)).Value),
+            Hex(textio::RealFromInteger(2)));
+  EXPECT_TRUE(textio::RealAdd(Largest, Largest).Overflow);
 }
 
 TEST(RealDivideTest, KnownQuotients) {
@@ -133,7 +128,7 @@ TEST(SixByteRealPropertyTest, ProductIsExactlyRounded) {
   exact::Operands operands(1);
   for (int i = 0; i < 300000; ++i) {
     const SixByteReal a = operands.Next(), b = operands.Next();
-    const textio::RealResult got = textio::RealMultiplyExact(a, b);
+    const textio::RealResult got = textio::RealMultiply(a, b);
     const exact::Rounded want = exact::Product(a, b);
     ASSERT_EQ(got.Overflow, want.Overflow) << Hex(a) << " * " << Hex(b);
     if (!want.Overflow) {
@@ -161,7 +156,7 @@ TEST(SixByteRealPropertyTest, SumOfEqualSignsIsExactlyRounded) {
     if (i % 2 == 0) {  // mostly operands close enough to overlap
       b.Bytes[0] = static_cast<std::uint8_t>(std::clamp(a.Bytes[0] - gap(operands.Random), 1, 255));
     }
-    const textio::RealResult got = textio::RealAddExact(a, b);
+    const textio::RealResult got = textio::RealAdd(a, b);
     const exact::Rounded want = exact::Sum(a, b);
     ASSERT_EQ(got.Overflow, want.Overflow) << Hex(a) << " + " << Hex(b);
     if (!want.Overflow) {
@@ -174,37 +169,9 @@ TEST(SixByteRealPropertyTest, SumIsTheSameWhicheverOperandComesFirst) {
   exact::Operands operands(4);
   for (int i = 0; i < 100000; ++i) {
     const SixByteReal a = operands.Next(), b = operands.Next();
-    ASSERT_EQ(Hex(textio::RealAddExact(a, b).Value), Hex(textio::RealAddExact(b, a).Value))
+    ASSERT_EQ(Hex(textio::RealAdd(a, b).Value), Hex(textio::RealAdd(b, a).Value))
         << Hex(a) << " + " << Hex(b);
   }
-}
-
-// Overflow in the program's operations is the failure stop with error 205.
-using OverflowStopTest = StopTest;
-
-TEST_F(OverflowStopTest, ProductBeyondTheRange) {
-  EXPECT_EXIT(
-      {
-        SendOutputToFile();
-        textio::RealMultiply(Largest, textio::RealFromInteger(2), {0x0003, 0x0072});
-      },
-      testing::ExitedWithCode(205), "");
-  EXPECT_EQ(Dir.Read("stdout"), "Runtime error 205 at 0003:0072.\r\n");
-}
-
-TEST_F(OverflowStopTest, SumBeyondTheRange) {
-  EXPECT_EXIT(
-      {
-        SendOutputToFile();
-        textio::RealAdd(Largest, Bytes(0xFF, 0, 0, 0, 0, 0), {0x0003, 0x0079});
-      },
-      testing::ExitedWithCode(205), "");
-  EXPECT_EQ(Dir.Read("stdout"), "Runtime error 205 at 0003:0079.\r\n");
-}
-
-TEST_F(OverflowStopTest, ResultsInRangeDoNotStop) {
-  EXPECT_EQ(textio::RealAdd(One, One, {3, 0x79}), textio::RealFromInteger(2));
-  EXPECT_EQ(textio::RealMultiply(One, One, {3, 0x72}), One);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/memory_device.h"
+#include "textio/file_device.h"
 #include "textio/io_error.h"
 
 namespace {
@@ -22,9 +23,9 @@ struct Reader : ClearPendingError {
     textio::OpenRead(Stream);
   }
   std::string Text(std::size_t max = 10) {
-    std::uint8_t text[255];
-    const std::size_t n = textio::ReadText(Stream, text, max);
-    return {reinterpret_cast<char*>(text), n};
+    std::array<std::uint8_t, 255> text{};
+    const std::size_t n = textio::ReadText(Stream, std::span(text).first(max));
+    return {reinterpret_cast<char*>(text.data()), n};
   }
   std::string Rest() { return Text(255); }
 };

@@ -1,0 +1,31 @@
+#include "console/input_bytes.h"
+
+#include "platform/signals.h"
+#include "platform/terminal.h"
+#include "textio/program_stop.h"
+
+namespace console {
+
+Fill FillInput(InputBytes& input, int timeoutMs, void (*onResize)() noexcept) noexcept {
+  while (input.Empty()) {
+    if (input.Ended) return Fill::Ended;
+    textio::ActOnBreak();
+    if (platform::ResizePending() && onResize != nullptr) onResize();
+    const platform::Wait wait = platform::WaitForInput(timeoutMs);
+    if (wait == platform::Wait::Timeout) return Fill::Timeout;
+    if (wait == platform::Wait::Interrupted) continue;
+    const long count = platform::ReadInput(input.Bytes);
+    // A break that came with the bytes or the end is acted on before them.
+    textio::ActOnBreak();
+    if (count == platform::ReadInterrupted) continue;
+    if (count <= 0) {
+      input.Ended = true;
+      return Fill::Ended;
+    }
+    input.Position = 0;
+    input.End = static_cast<std::size_t>(count);
+  }
+  return Fill::Ready;
+}
+
+}  // namespace console

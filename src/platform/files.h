@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The operating system's files and standard handles, in the program's
+// terms: small integer handles, and failures as the program's error numbers
+// (textio/io_error.h).
+//
+// Every call that a signal interrupts is made again, unless the signal was
+// the break: then the call gives up with Broken set and nothing moved, so
+// that the caller can end the run at once.
+namespace platform {
+
+using Handle = int;
+inline constexpr Handle StandardInputHandle = 0;
+inline constexpr Handle StandardOutputHandle = 1;
+inline constexpr Handle StandardErrorHandle = 2;
+inline constexpr Handle NoHandle = -1;
+
+// The process's own handles, which the program never closes.
+constexpr bool IsStandardHandle(Handle handle) noexcept {
+  return handle >= StandardInputHandle && handle <= StandardErrorHandle;
+}
+
+// Gives each standard handle that the process was started without the null
+// device, so that no file the program opens later can take its number.
+void EnsureStandardHandles() noexcept;
+
+struct OpenResult {
+  Handle Opened = NoHandle;
+  std::uint16_t Error = 0;
+  bool Broken = false;
+};
+
+// Opens an existing file for reading only. A directory is refused (5).
+OpenResult OpenForReading(const char* name) noexcept;
+// Creates a file for writing, or empties the one of that name.
+OpenResult CreateForWriting(const char* name) noexcept;
+
+enum class HandleKind : std::uint8_t { DiskFile, Other };
+// Disk files, as opposed to terminals, pipes and other devices.
+HandleKind KindOf(Handle handle) noexcept;
+
+struct Transfer {
+  std::size_t Count = 0;
+  std::uint16_t Error = 0;
+  bool Broken = false;
+};
+
+// One read of at most bytes.size() bytes; a count of 0 is the end of the data.
+Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept;
+// One write; the system may take fewer bytes than given.
+Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcept;
+// Never made again after an interruption: the handle is gone either way.
+std::uint16_t CloseHandle(Handle handle) noexcept;
+
+// Writes every byte, or as many as the handle takes; a failure is dropped.
+// For output that nothing could report a failure of (the failure line, the
+// screen). Safe in a signal handler.
+void WriteAll(Handle handle, std::span<const char> bytes) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/terminal.h"
+
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/posix/watched_signals.h"
+#include "platform/signals.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char ProgramModeSequence[] = "\x1b[?7l";
+constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
+struct termios SavedModes {};
+volatile std::sig_atomic_t ModesChanged = 0;
+
+template <std::size_t N>
+void Send(const char (&sequence)[N]) noexcept {
+  WriteAll(StandardOutputHandle, {sequence, N - 1});
+}
+
+}  // namespace
+
+bool StandardStreamsAreTerminal() noexcept {
+  return ::isatty(StandardInputHandle) == 1 && ::isatty(StandardOutputHandle) == 1;
+}
+
+void EnterProgramMode() noexcept {
+  if (ModesChanged != 0 || ::tcgetattr(StandardInputHandle, &SavedModes) != 0) return;
+  struct termios modes = SavedModes;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF | IXANY);
+  modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  modes.c_lflag |= ISIG;
+  modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  modes.c_cflag |= CS8;
+  modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  ModesChanged = 1;
+  ::tcsetattr(StandardInputHandle, TCSANOW, &modes);
+  Send(ProgramModeSequence);
+}
+
+void RestoreTerminal() noexcept {
+  if (ModesChanged == 0) return;
+  ModesChanged = 0;
+  ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes);
+  Send(RestoreSequence);
+}
+
+TerminalSize QueryTerminalSize() noexcept {
+  struct winsize size {};
+  TerminalSize result;
+  if (::ioctl(StandardOutputHandle, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    result.Columns = size.ws_col;
+    result.Rows = size.ws_row;
+  }
+  return result;
+}
+
+Wait WaitForInput(int timeoutMs) noexcept {
+  sigset_t previous;
+  // With the signals held back, a flag tested here cannot be set unseen
+  // before the wait starts: pselect lets them in only while it waits.
+  posix::HoldWatchedSignals(previous);
+  Wait result = Wait::Interrupted;
+  if (!BreakPending() && !ResizePending()) {
+    fd_set input;
+    FD_ZERO(&input);
+    FD_SET(StandardInputHandle, &input);
+    struct timespec limit {
+      timeoutMs / 1000, (timeoutMs % 1000) * 1000000L
+    };
+    const int ready = ::pselect(StandardInputHandle + 1, &input, nullptr, nullptr,
+                                timeoutMs < 0 ? nullptr : &limit, &previous);
+    if (ready == 0) {
+      result = Wait::Timeout;
+    } else if (ready > 0 || errno != EINTR) {
+      result = Wait::Ready;  // after a failure, the read that follows meets it
+    }
+  }
+  posix::LetWatchedSignalsIn(previous);
+  return result;
+}
+
+long ReadInput(std::span<std::uint8_t> bytes) noexcept {
+  const ssize_t count = ::read(StandardInputHandle, bytes.data(), bytes.size());
+  if (count >= 0) return static_cast<long>(count);
+  return errno == EINTR || errno == EAGAIN ? ReadInterrupted : ReadFailed;
+}
+
+void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The terminal on the standard handles: its modes, its size, and waiting
+// for and reading the bytes its keys send.
+namespace platform {
+
+struct TerminalSize {
+  std::uint16_t Columns = 80;
+  std::uint16_t Rows = 25;
+};
+
+// True when both standard input and standard output are a terminal.
+bool StandardStreamsAreTerminal() noexcept;
+
+// Keys come raw (no line editing, no echo, no translation, no flow control,
+// no quit or suspend key; Ctrl-C is still the break) and the terminal does
+// not wrap at the right margin. Put back by RestoreTerminal.
+void EnterProgramMode() noexcept;
+// Puts back the terminal modes, autowrap, default colours and a visible
+// cursor. Idempotent and safe in a signal handler.
+void RestoreTerminal() noexcept;
+
+// The terminal's size; 80 x 25 when it gives none.
+TerminalSize QueryTerminalSize() noexcept;
+
+enum class Wait : std::uint8_t { Ready, Timeout, Interrupted };
+// Waits for standard input to have bytes, at most timeoutMs (negative: no
+// limit). Gives Interrupted at once when the break or a resize is pending
+// already or comes meanwhile: one that came just before the wait is never
+// missed.
+Wait WaitForInput(int timeoutMs) noexcept;
+
+// Reads what standard input has, at most bytes.size(): the count, 0 at the
+// end of the input, or one of these.
+inline constexpr long ReadFailed = -1;
+inline constexpr long ReadInterrupted = -2;
+long ReadInput(std::span<std::uint8_t> bytes) noexcept;
+
+// Drops bytes typed ahead that nobody has read yet.
+void DiscardInput() noexcept;
+
+}  // namespace platform
