@@ -1,7 +1,9 @@
 #include "console/console.h"
 
+#include <new>
 #include <string>
 
+#include "console/console_output.h"
 #include "console/input_bytes.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
@@ -51,21 +53,25 @@ Console& TheConsole() noexcept {
   return console;
 }
 
-void AdoptNewSize() noexcept {
+void AdoptNewSize(Console& console) {
   if (!platform::ResizePending()) return;
   platform::ClearResize();
-  Console& console = TheConsole();
   const platform::TerminalSize size = platform::QueryTerminalSize();
   console.Screen.Resize(size.Columns, size.Rows);
   console.Painter.Invalidate();
 }
 
-// Sends the terminal what changed on the screen, in one write.
+// Sends the terminal what changed on the screen, in one write. Where memory
+// runs out the screen stays as it is, to be drawn whole the next time.
 void ShowScreen() noexcept {
-  AdoptNewSize();
   Console& console = TheConsole();
-  const std::string bytes = console.Painter.Render(console.Screen);
-  platform::WriteAll(platform::StandardOutputHandle, bytes);
+  try {
+    AdoptNewSize(console);
+    const std::string bytes = console.Painter.Render(console.Screen);
+    SendOutput(bytes);
+  } catch (const std::bad_alloc&) {
+    console.Painter.Invalidate();
+  }
 }
 
 // The next key from the terminal, waiting as long as it takes.
@@ -141,6 +147,19 @@ std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
 std::uint16_t DoNothing(textio::TextStream&) noexcept { return 0; }
 
 void GiveBackTerminal() noexcept { platform::RestoreTerminal(); }
+void TakeTerminalAgain() noexcept { platform::EnterProgramMode(); }
+
+bool AdoptScreen(Console& console) noexcept {
+  const platform::TerminalSize size = platform::QueryTerminalSize();
+  try {
+    // A terminal cannot tell the colours under its cursor: take its defaults.
+    console.Screen = ScreenModel(size.Columns, size.Rows, DefaultAttribute);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  console.Painter.Invalidate();
+  return true;
+}
 
 }  // namespace
 
@@ -148,17 +167,17 @@ void StartConsole() noexcept {
   Console& console = TheConsole();
   console.State.PendingScanCode = 0;
   platform::ClearBreak();
+  Mode = &PlainMode;
   if (platform::StandardStreamsAreTerminal()) {
-    Mode = &TerminalMode;
-    platform::WatchTerminalSignals(GiveBackTerminal);
-    platform::EnterProgramMode();
-    const platform::TerminalSize size = platform::QueryTerminalSize();
-    // A terminal cannot tell the colours under its cursor: take its defaults.
-    console.Screen = ScreenModel(size.Columns, size.Rows, DefaultAttribute);
-    console.Painter.Invalidate();
-    textio::AddStopAction(GiveBackTerminal);
-  } else {
-    Mode = &PlainMode;
+    // A terminal that refuses its modes, or a screen there is no memory
+    // for, is written to as plain text.
+    if (AdoptScreen(console)) {
+      // Everything that gives the terminal back is in place before it is
+      // taken.
+      platform::WatchTerminalSignals(GiveBackTerminal, TakeTerminalAgain);
+      textio::AddStopAction(GiveBackTerminal);
+      if (platform::EnterProgramMode()) Mode = &TerminalMode;
+    }
   }
   textio::SetBreakAction(ActOnBreak);
 
@@ -219,6 +238,8 @@ void ShowBreakAndStop() noexcept {
 }
 
 }  // namespace
+
+std::uint16_t LostOutputError() noexcept { return FirstOutputError(); }
 
 void ActOnBreak() noexcept {
   if (!platform::BreakPending()) return;

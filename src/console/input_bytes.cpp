@@ -10,7 +10,13 @@ Fill FillInput(InputBytes& input, int timeoutMs, void (*onResize)() noexcept) no
   while (input.Empty()) {
     if (input.Ended) return Fill::Ended;
     textio::ActOnBreak();
-    if (platform::ResizePending() && onResize != nullptr) onResize();
+    if (platform::ResizePending()) {
+      if (onResize != nullptr) {
+        onResize();
+      } else {
+        platform::ClearResize();  // no screen to fit
+      }
+    }
     const platform::Wait wait = platform::WaitForInput(timeoutMs);
     if (wait == platform::Wait::Timeout) return Fill::Timeout;
     if (wait == platform::Wait::Interrupted) continue;

@@ -1,11 +1,11 @@
 #include "console/plain_console.h"
 
-#include <string>
+#include <array>
 
 #include "console/code_page.h"
+#include "console/console_output.h"
 #include "console/input_bytes.h"
 #include "console/line_editor.h"
-#include "platform/files.h"
 
 namespace console::plain {
 
@@ -18,26 +18,27 @@ struct PlainConsole {
   InputBytes Input;
   bool SkipLineFeed = false;  // the last line ended with CR: an LF after it belongs to it
   Utf8Decoder Utf8;
-  std::string Output;
+};
+
+// Room for a whole stream buffer of glyphs: nothing is allocated.
+struct PlainText {
+  std::array<char, textio::StreamBufferSize * MaxGlyphBytes> Bytes{};
+  std::size_t Length = 0;
+
+  // CR and LF stay line controls, every other code is its glyph in UTF-8.
+  void Append(std::uint8_t code) noexcept {
+    if (code == CarriageReturn || code == LineFeed) {
+      Bytes[Length++] = static_cast<char>(code);
+    } else {
+      Length += EncodeGlyph(code, Bytes.data() + Length);
+    }
+  }
+  void Send() const noexcept { SendOutput({Bytes.data(), Length}); }
 };
 
 PlainConsole& ThePlainConsole() noexcept {
   static PlainConsole console;
   return console;
-}
-
-// CR and LF stay line controls, every other code is its glyph in UTF-8.
-void AppendText(std::string& out, std::uint8_t code) {
-  if (code == CarriageReturn || code == LineFeed) {
-    out += static_cast<char>(code);
-    return;
-  }
-  std::array<char, MaxGlyphBytes> glyph{};
-  out.append(glyph.data(), EncodeGlyph(code, glyph.data()));
-}
-
-void Send(const std::string& out) noexcept {
-  platform::WriteAll(platform::StandardOutputHandle, out);
 }
 
 }  // namespace
@@ -77,19 +78,17 @@ std::uint16_t Write(textio::TextStream& stream) noexcept {
   const std::uint16_t count = stream.BufferPos;
   stream.BufferPos = 0;
   if (count > 0) {
-    std::string& out = ThePlainConsole().Output;
-    out.clear();
-    for (std::uint16_t i = 0; i < count; ++i) AppendText(out, stream.Buffer[i]);
-    Send(out);
+    PlainText text;
+    for (std::uint16_t i = 0; i < count; ++i) text.Append(stream.Buffer[i]);
+    text.Send();
   }
   return 0;
 }
 
 void ShowCharacter(std::uint8_t code) noexcept {
-  std::string& out = ThePlainConsole().Output;
-  out.clear();
-  AppendText(out, code);
-  Send(out);
+  PlainText text;
+  text.Append(code);
+  text.Send();
 }
 
 void DropInput() noexcept { ThePlainConsole().Input.Drop(); }

@@ -11,11 +11,15 @@ namespace {
 constexpr std::uint8_t Backspace = 8;
 constexpr std::uint8_t Bell = 7;
 
+std::uint16_t Bounded(std::uint16_t size, std::uint16_t largest) noexcept {
+  return std::clamp<std::uint16_t>(size, 1, largest);
+}
+
 }  // namespace
 
 ScreenModel::ScreenModel(std::uint16_t columns, std::uint16_t rows, std::uint8_t attribute)
-    : columns_(std::max<std::uint16_t>(columns, 1)),
-      rows_(std::max<std::uint16_t>(rows, 1)),
+    : columns_(Bounded(columns, MaxColumns)),
+      rows_(Bounded(rows, MaxRows)),
       cells_(static_cast<std::size_t>(columns_) * rows_, Cell{' ', attribute}),
       bottomRight_{static_cast<std::uint16_t>(columns_ - 1), static_cast<std::uint16_t>(rows_ - 1)},
       attribute_(attribute) {}
@@ -68,8 +72,8 @@ void ScreenModel::Clear() {
 }
 
 void ScreenModel::Resize(std::uint16_t columns, std::uint16_t rows) {
-  columns = std::max<std::uint16_t>(columns, 1);
-  rows = std::max<std::uint16_t>(rows, 1);
+  columns = Bounded(columns, MaxColumns);
+  rows = Bounded(rows, MaxRows);
   std::vector<Cell> cells(static_cast<std::size_t>(columns) * rows, Cell{' ', attribute_});
   for (std::uint16_t row = 0; row < std::min(rows, rows_); ++row) {
     for (std::uint16_t column = 0; column < std::min(columns, columns_); ++column) {

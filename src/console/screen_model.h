@@ -11,6 +11,11 @@ namespace console {
 
 inline constexpr std::uint8_t DefaultAttribute = 0x07;  // light grey on black
 
+// The largest screen the model takes; a terminal that reports more is used
+// from its top-left corner. Bounds the memory of an absurd reported size.
+inline constexpr std::uint16_t MaxColumns = 1000;
+inline constexpr std::uint16_t MaxRows = 1000;
+
 struct Cell {
   std::uint8_t Code = ' ';
   std::uint8_t Attribute = DefaultAttribute;
@@ -32,7 +37,8 @@ class ScreenModel {
   void Show(std::uint8_t code);
   // Blanks the window in the current attribute; the cursor to its top left.
   void Clear();
-  // A new screen size: the window becomes the whole screen, the cells keep
+  // A new screen size (1 to the largest in each direction): the window
+  // becomes the whole screen, the cells keep
   // their place from the top left, the cursor stays inside.
   void Resize(std::uint16_t columns, std::uint16_t rows);
 

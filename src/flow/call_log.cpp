@@ -1,10 +1,14 @@
 #include "flow/call_log.h"
 
+#include <new>
+
 #include "billing/call_rules.h"
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
 #include "flow/run_state.h"
 #include "textio/file_device.h"
+#include "textio/io_error.h"
+#include "textio/program_stop.h"
 #include "textio/text_stream.h"
 
 namespace flow {
@@ -52,6 +56,16 @@ void WriteMinutesLine(RunState& run) noexcept {
   Check(CheckSite::MinutesNumber);
 }
 
+// False when the table cannot grow for want of memory.
+bool AddToTable(billing::CallList& calls, const billing::CallRecord& call) noexcept {
+  try {
+    calls.push_back(call);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 void ProcessCallLog() noexcept {
@@ -74,7 +88,9 @@ void ProcessCallLog() noexcept {
 
     ReadRecord(run);
     run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
-    run.Calls.push_back(run.WorkRecord);
+    if (!AddToTable(run.Calls, run.WorkRecord)) {
+      textio::FailureStop(textio::IoError::OutOfMemory, LocationOf(CheckSite::CallTableFull));
+    }
     WriteMinutesLine(run);
     ++run.CallIndex;
   }

@@ -28,6 +28,12 @@ void RunProgram() noexcept {
   // Every earlier read ended its line, so this waits for one more line.
   textio::SkipLine(textio::StandardInput);
   Check(CheckSite::FinalWait);
+  // Output that never reached standard output must not pass for a complete
+  // run; standard output itself may be what failed, so the line goes to
+  // standard error.
+  if (const std::uint16_t lost = console::LostOutputError(); lost != 0) {
+    textio::FailureStop(lost, LocationOf(CheckSite::LostOutput), platform::StandardErrorHandle);
+  }
   textio::StopProgram(0);
 }
 

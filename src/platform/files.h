@@ -36,8 +36,13 @@ struct OpenResult {
 
 // Opens an existing file for reading only. A directory is refused (5).
 OpenResult OpenForReading(const char* name) noexcept;
-// Creates a file for writing, or empties the one of that name.
-OpenResult CreateForWriting(const char* name) noexcept;
+// Opens a file for writing, creating it when there is none, and leaves
+// what it holds; EmptyFile then empties it.
+OpenResult OpenForWriting(const char* name) noexcept;
+// Empties a disk file; other files (devices, pipes) have nothing to empty.
+std::uint16_t EmptyFile(Handle handle) noexcept;
+// True when both handles stand for the same file, under whatever names.
+bool SameFile(Handle a, Handle b) noexcept;
 
 enum class HandleKind : std::uint8_t { DiskFile, Other };
 // Disk files, as opposed to terminals, pipes and other devices.
@@ -56,9 +61,13 @@ Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcep
 // Never made again after an interruption: the handle is gone either way.
 std::uint16_t CloseHandle(Handle handle) noexcept;
 
-// Writes every byte, or as many as the handle takes; a failure is dropped.
-// For output that nothing could report a failure of (the failure line, the
-// screen). Safe in a signal handler.
-void WriteAll(Handle handle, std::span<const char> bytes) noexcept;
+struct WriteOutcome {
+  std::uint16_t Error = 0;  // 0 when every byte went
+  bool ReaderGone = false;  // a pipe whose reader has closed it
+};
+// Writes every byte, waiting while a handle that does not block is full,
+// and gives up at the first failure, or when the break interrupts the
+// write. For the screen and the failure line. Safe in a signal handler.
+WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept;
 
 }  // namespace platform

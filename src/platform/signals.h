@@ -5,14 +5,17 @@
 // size. Nothing else happens in a handler.
 namespace platform {
 
-// Takes over the break and ignores broken pipes (a write error instead of a
-// signal). Interrupted system calls are not restarted, so a waiting call
-// wakes up for the break. Put back by PutBackSignals.
+// Takes over the break, and ignores broken pipes and the file-size limit
+// (write errors instead of signals). Interrupted system calls are not
+// restarted, so a waiting call wakes up for the break. Put back by
+// PutBackSignals.
 void TakeOverSignals() noexcept;
 
-// Also notes resizes, and makes every signal that would end the process
-// call restore (which must be safe in a signal handler) before it does.
-void WatchTerminalSignals(void (*restore)() noexcept) noexcept;
+// For a run on a terminal: notes resizes; every signal that would end the
+// process calls giveBack first; a stop from outside (job control) calls
+// giveBack, stops, and on its return calls takeAgain and notes a resize,
+// so that the screen is drawn anew. Both must be safe in a signal handler.
+void WatchTerminalSignals(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept;
 
 // Puts back every signal reaction that was in force before the run.
 void PutBackSignals() noexcept;

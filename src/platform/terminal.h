@@ -18,8 +18,10 @@ bool StandardStreamsAreTerminal() noexcept;
 
 // Keys come raw (no line editing, no echo, no translation, no flow control,
 // no quit or suspend key; Ctrl-C is still the break) and the terminal does
-// not wrap at the right margin. Put back by RestoreTerminal.
-void EnterProgramMode() noexcept;
+// not wrap at the right margin. Put back by RestoreTerminal. False, with
+// nothing changed, when the terminal refuses its modes. Safe in a signal
+// handler.
+bool EnterProgramMode() noexcept;
 // Puts back the terminal modes, autowrap, default colours and a visible
 // cursor. Idempotent and safe in a signal handler.
 void RestoreTerminal() noexcept;

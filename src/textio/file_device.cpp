@@ -45,6 +45,31 @@ void GiveBackBlock(TextStream& stream) noexcept {
   }
 }
 
+// The named files open for reading, so that no file is opened for writing
+// while it is being read: emptying it would destroy what is still to read.
+constexpr std::size_t MaxReadFiles = 16;
+std::array<platform::Handle, MaxReadFiles> ReadFiles = [] {
+  std::array<platform::Handle, MaxReadFiles> handles{};
+  handles.fill(platform::NoHandle);
+  return handles;
+}();
+
+void NoteReadFile(platform::Handle handle, platform::Handle replaced) noexcept {
+  for (platform::Handle& entry : ReadFiles) {
+    if (entry == replaced) {
+      entry = handle;
+      return;
+    }
+  }
+}
+
+bool BeingRead(platform::Handle handle) noexcept {
+  for (const platform::Handle entry : ReadFiles) {
+    if (entry != platform::NoHandle && platform::SameFile(entry, handle)) return true;
+  }
+  return false;
+}
+
 // A file call that the break interrupted ends the run there.
 template <typename Result>
 Result Unbroken(Result result) noexcept {
@@ -76,14 +101,16 @@ std::uint16_t FileRead(TextStream& stream) noexcept {
   return IoError::None;
 }
 
-// Writes bytes to the system, all of them: the error number of a failure,
-// a full disk when a disk file takes fewer bytes than given.
+// Writes bytes to the system: the error number of a failure. A disk file
+// that takes fewer bytes than given is full, at once; a device is given
+// the rest until it takes none.
 std::uint16_t WriteToSystem(platform::Handle handle, std::span<const std::uint8_t> bytes,
                             bool shortWriteIsError) noexcept {
   while (!bytes.empty()) {
     const platform::Transfer written = Unbroken(platform::WriteHandle(handle, bytes));
     if (written.Error != IoError::None) return written.Error;
-    if (written.Count == 0) return shortWriteIsError ? IoError::DiskFull : IoError::None;
+    if (written.Count < bytes.size() && shortWriteIsError) return IoError::DiskFull;
+    if (written.Count == 0) return IoError::None;
     bytes = bytes.subspan(written.Count);
   }
   return IoError::None;
@@ -122,6 +149,7 @@ std::uint16_t FileClose(TextStream& stream) noexcept {
   GiveBackBlock(stream);
   if (platform::IsStandardHandle(stream.Handle)) return error;
   const platform::Handle handle = stream.Handle;
+  if (stream.Mode == StreamMode::Reading) NoteReadFile(platform::NoHandle, handle);
   stream.Handle = platform::StandardInputHandle;
   const std::uint16_t closeError = platform::CloseHandle(handle);
   return error != IoError::None ? error : closeError;
@@ -135,6 +163,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
     if (opened.Error != IoError::None) return opened.Error;
     stream.Handle = opened.Opened;
     stream.Device = TakeBlock();
+    NoteReadFile(opened.Opened, platform::NoHandle);
   }
   stream.TransferHandler = FileRead;
   stream.FlushHandler = nullptr;
@@ -146,8 +175,16 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   if (stream.NameLength == 0) {
     stream.Handle = platform::StandardOutputHandle;
   } else {
-    const platform::OpenResult opened = Unbroken(platform::CreateForWriting(stream.Name.data()));
+    // Opened as it is, and emptied only once it is known not to be a file
+    // that is being read, under this name or another.
+    const platform::OpenResult opened = Unbroken(platform::OpenForWriting(stream.Name.data()));
     if (opened.Error != IoError::None) return opened.Error;
+    std::uint16_t error = BeingRead(opened.Opened) ? IoError::AccessDenied : IoError::None;
+    if (error == IoError::None) error = platform::EmptyFile(opened.Opened);
+    if (error != IoError::None) {
+      platform::CloseHandle(opened.Opened);
+      return error;
+    }
     stream.Handle = opened.Opened;
   }
   if (platform::KindOf(stream.Handle) == platform::HandleKind::DiskFile) {

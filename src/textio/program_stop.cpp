@@ -36,8 +36,8 @@ void RunStopActions() noexcept {
   platform::PutBackSignals();
 }
 
-[[noreturn]] void Stop(std::uint8_t exitCode, bool failed, std::uint16_t error,
-                       CodeLocation where) noexcept {
+[[noreturn]] void Stop(std::uint8_t exitCode, bool failed, std::uint16_t error, CodeLocation where,
+                       platform::Handle lineHandle) noexcept {
   if (Stopping) {
     RunStopActions();
     Exit(exitCode);
@@ -50,17 +50,19 @@ void RunStopActions() noexcept {
   RunStopActions();
   if (failed) {
     const auto line = FormatFailureLine(error, where);
-    platform::WriteAll(platform::StandardOutputHandle, line);
+    platform::WriteAll(lineHandle, line);
   }
   Exit(exitCode);
 }
 
 }  // namespace
 
-void StopProgram(std::uint8_t exitCode) noexcept { Stop(exitCode, false, 0, {}); }
+void StopProgram(std::uint8_t exitCode) noexcept {
+  Stop(exitCode, false, 0, {}, platform::StandardOutputHandle);
+}
 
-void FailureStop(std::uint16_t error, CodeLocation where) noexcept {
-  Stop(static_cast<std::uint8_t>(error), true, error, where);
+void FailureStop(std::uint16_t error, CodeLocation where, platform::Handle lineHandle) noexcept {
+  Stop(static_cast<std::uint8_t>(error), true, error, where, lineHandle);
 }
 
 void SetBreakAction(BreakAction action) noexcept {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/files.h"
 #include "textio/text_stream.h"
 
 // The one way out of the program. A normal stop ends with the exit code
@@ -24,7 +25,10 @@ struct CodeLocation {
 };
 
 [[noreturn]] void StopProgram(std::uint8_t exitCode) noexcept;
-[[noreturn]] void FailureStop(std::uint16_t error, CodeLocation where) noexcept;
+// The failure line goes to standard output, or to the handle given.
+[[noreturn]] void FailureStop(
+    std::uint16_t error, CodeLocation where,
+    platform::Handle lineHandle = platform::StandardOutputHandle) noexcept;
 
 // Turns a pending error into the failure stop at the given location.
 inline void CheckIo(CodeLocation where) noexcept {

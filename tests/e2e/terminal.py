@@ -11,8 +11,19 @@ from pathlib import Path
 from harness import PROGRAM, new_workdir
 
 
+def sane(modes: str) -> bool:
+    """Whether `stty -a` shows the cooked modes a shell expects."""
+    words = modes.replace(";", " ").split()
+    return all(flag in words for flag in ("icanon", "echo", "isig", "icrnl", "opost"))
+
+
 class Pane:
-    def __init__(self, width: int = 80, height: int = 25, log: bytes | None = b""):
+    """wrapper goes in front of the program (strace, say). With job_control
+    the program is started from an interactive shell, as a user would, so
+    that it runs as a job of its own that can be stopped and continued."""
+
+    def __init__(self, width: int = 80, height: int = 25, log: bytes | None = b"",
+                 wrapper: str = "", job_control: bool = False):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is needed for the terminal tests")
         self.socket = f"telefonszamla-{uuid.uuid4().hex[:8]}"
@@ -22,12 +33,33 @@ class Pane:
         self.status = self.workdir / "status.txt"
         # After the program the shell notes its exit code and the terminal's
         # modes, then waits, so the pane and its screen stay.
-        script = (f"cd {self.workdir} && clear && {os.path.abspath(PROGRAM)}; "
-                  f"echo \"exit $?\" > {self.status}.tmp; stty -a >> {self.status}.tmp; "
-                  f"mv {self.status}.tmp {self.status}; exec sleep 600")
-        self.tmux("new-session", "-d", "-s", "run", "-x", str(width), "-y", str(height),
-                  "bash", "--norc", "--noprofile", "-c", script)
+        run = (f"{wrapper} {os.path.abspath(PROGRAM)}; "
+               f"echo \"exit $?\" > {self.status}.tmp; stty -a >> {self.status}.tmp; "
+               f"mv {self.status}.tmp {self.status}")
+        if job_control:
+            self.tmux("new-session", "-d", "-s", "run", "-x", str(width), "-y", str(height),
+                      "env", "PS1=$ ", "bash", "--norc", "--noprofile", "--noediting", "-i")
+            self.wait_for(lambda screen: "$" in screen)
+            # A job of its own whose status is noted only once the program ends.
+            self.type(f"cd {self.workdir} && clear && ({run})")
+            self.press("Enter")
+        else:
+            script = f"ulimit -c 0; cd {self.workdir} && clear && {run}; exec sleep 600"
+            self.tmux("new-session", "-d", "-s", "run", "-x", str(width), "-y", str(height),
+                      "bash", "--norc", "--noprofile", "-c", script)
         self.wait_for(lambda screen: "Adjon meg" in screen)
+
+    def flags(self) -> dict[str, bool]:
+        """Whether the terminal wraps at the right margin and shows its cursor."""
+        wrap, cursor = self.tmux("display", "-p", "-t", "run",
+                                 "#{wrap_flag} #{cursor_flag}").split()
+        return {"autowrap": wrap == "1", "cursor": cursor == "1"}
+
+    def modes(self) -> str:
+        """`stty -a` of the pane's terminal, read from outside."""
+        tty = self.tmux("display", "-p", "-t", "run", "#{pane_tty}").strip()
+        return subprocess.run(["stty", "-a", "-F", tty], stdout=subprocess.PIPE,
+                              check=True).stdout.decode()
 
     def tmux(self, *args: str) -> str:
         env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")

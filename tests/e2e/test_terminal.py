@@ -6,7 +6,7 @@ import signal
 import unittest
 
 from calls import Call, log_bytes
-from terminal import Pane
+from terminal import Pane, sane
 
 LOG = log_bytes([Call((10, 0, 0), (10, 1, 1), "3912345678"),
                  Call((20, 0, 0), (20, 3, 0), "0612345678")])
@@ -28,11 +28,6 @@ A csúcsidôn kívüli hívások száma: 1
 A mobil számos hívások számlázott percei: 2
 A vezetékes hívások számlázott percei:3
 A csúcsdíjas hívásokért fizetendô : 138.35"""
-
-
-def sane(modes: str) -> bool:
-    words = modes.replace(";", " ").split()
-    return all(flag in words for flag in ("icanon", "echo", "isig", "icrnl", "opost"))
 
 
 class TerminalCase(unittest.TestCase):

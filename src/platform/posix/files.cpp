@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +80,14 @@ Transfer Move(Call call) noexcept {
   return result;
 }
 
+// For a handle that does not block (set so by whoever shares it with us).
+void WaitUntilWritable(Handle handle) noexcept {
+  fd_set output;
+  FD_ZERO(&output);
+  FD_SET(handle, &output);
+  ::select(handle + 1, nullptr, &output, nullptr, nullptr);
+}
+
 }  // namespace
 
 void EnsureStandardHandles() noexcept {
@@ -101,8 +110,23 @@ OpenResult OpenForReading(const char* name) noexcept {
   return result;
 }
 
-OpenResult CreateForWriting(const char* name) noexcept {
-  return Open(name, O_WRONLY | O_CREAT | O_TRUNC);
+OpenResult OpenForWriting(const char* name) noexcept { return Open(name, O_WRONLY | O_CREAT); }
+
+std::uint16_t EmptyFile(Handle handle) noexcept {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return 0;
+  bool broken = false;
+  if (Repeat([&] { return ::ftruncate(handle, 0); }, broken) < 0 && !broken) {
+    return posix::MapSystemError(errno);
+  }
+  return 0;
+}
+
+bool SameFile(Handle a, Handle b) noexcept {
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 HandleKind KindOf(Handle handle) noexcept {
@@ -124,16 +148,27 @@ std::uint16_t CloseHandle(Handle handle) noexcept {
   return 0;
 }
 
-void WriteAll(Handle handle, std::span<const char> bytes) noexcept {
+WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
   const char* next = bytes.data();
   std::size_t length = bytes.size();
   while (length > 0) {
     const ssize_t count = ::write(handle, next, length);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
+    if (count < 0) {
+      const int error = errno;
+      if (error == EINTR && !BreakPending()) continue;
+      if (error == EINTR) return {};  // the break: what is left no longer matters
+      if (error == EAGAIN || error == EWOULDBLOCK) {
+        WaitUntilWritable(handle);
+        continue;
+      }
+      if (error == EPIPE) return {IoError::DeviceFault, true};
+      return {posix::MapSystemError(error), false};
+    }
+    if (count == 0) return {IoError::DiskFull, false};
     next += count;
     length -= static_cast<std::size_t>(count);
   }
+  return {};
 }
 
 }  // namespace platform

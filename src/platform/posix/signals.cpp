@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <cerrno>
 #include <csignal>
 #include <iterator>
 
@@ -12,6 +13,7 @@ namespace {
 volatile std::sig_atomic_t BreakFlag = 0;
 volatile std::sig_atomic_t ResizeFlag = 0;
 void (*volatile RestoreHook)() noexcept = nullptr;
+void (*volatile ResumeHook)() noexcept = nullptr;
 
 // Signals that end the process and that the terminal must be given back
 // for first: those from outside and those of a crash.
@@ -23,12 +25,36 @@ bool EndingTaken[std::size(EndingSignals)]{};
 
 struct sigaction SavedBreak {};
 struct sigaction SavedBrokenPipe {};
+struct sigaction SavedFileLimit {};
 struct sigaction SavedResize {};
+struct sigaction SavedSuspend {};
+bool SuspendTaken = false;
 bool SignalsTaken = false;
 bool TerminalWatched = false;
 
 extern "C" void NoteBreak(int) { BreakFlag = 1; }
 extern "C" void NoteResize(int) { ResizeFlag = 1; }
+
+struct sigaction Action(void (*handler)(int), int flags) noexcept;
+
+extern "C" void SuspendAndResume(int signal) {
+  const int savedErrno = errno;
+  if (auto* restore = RestoreHook; restore != nullptr) restore();
+  // Stop as the signal would have, with its default reaction for the moment.
+  struct sigaction ours {};
+  const struct sigaction stop = Action(SIG_DFL, 0);
+  sigaction(signal, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  // Continued.
+  sigaction(signal, &ours, nullptr);
+  if (auto* resume = ResumeHook; resume != nullptr) resume();
+  ResizeFlag = 1;
+  errno = savedErrno;
+}
 
 extern "C" void RestoreAndEnd(int signal) {
   if (auto* restore = RestoreHook; restore != nullptr) restore();
@@ -71,15 +97,24 @@ void TakeOverSignals() noexcept {
   sigaction(SIGINT, &onBreak, &SavedBreak);
   const struct sigaction ignore = Action(SIG_IGN, 0);
   sigaction(SIGPIPE, &ignore, &SavedBrokenPipe);
+  sigaction(SIGXFSZ, &ignore, &SavedFileLimit);
 }
 
-void WatchTerminalSignals(void (*restore)() noexcept) noexcept {
+void WatchTerminalSignals(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept {
   if (TerminalWatched) return;
   TerminalWatched = true;
-  RestoreHook = restore;
+  RestoreHook = giveBack;
+  ResumeHook = takeAgain;
   ResizeFlag = 0;
   const struct sigaction onResize = Action(NoteResize, 0);
   sigaction(SIGWINCH, &onResize, &SavedResize);
+  struct sigaction suspend {};
+  sigaction(SIGTSTP, nullptr, &suspend);
+  if (suspend.sa_handler != SIG_IGN) {
+    const struct sigaction onSuspend = Action(SuspendAndResume, 0);
+    sigaction(SIGTSTP, &onSuspend, &SavedSuspend);
+    SuspendTaken = true;
+  }
   const struct sigaction ending = Action(RestoreAndEnd, SA_RESETHAND | SA_NODEFER);
   for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
     struct sigaction current {};
@@ -95,6 +130,10 @@ void PutBackSignals() noexcept {
   if (TerminalWatched) {
     TerminalWatched = false;
     sigaction(SIGWINCH, &SavedResize, nullptr);
+    if (SuspendTaken) {
+      SuspendTaken = false;
+      sigaction(SIGTSTP, &SavedSuspend, nullptr);
+    }
     for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
       if (!EndingTaken[i]) continue;
       EndingTaken[i] = false;
@@ -105,6 +144,7 @@ void PutBackSignals() noexcept {
     SignalsTaken = false;
     sigaction(SIGINT, &SavedBreak, nullptr);
     sigaction(SIGPIPE, &SavedBrokenPipe, nullptr);
+    sigaction(SIGXFSZ, &SavedFileLimit, nullptr);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/files.h"
 #include "platform/posix/watched_signals.h"
@@ -26,14 +27,25 @@ void Send(const char (&sequence)[N]) noexcept {
   WriteAll(StandardOutputHandle, {sequence, N - 1});
 }
 
+// A call into the terminal's modes, made again when a signal interrupted
+// it: true when it succeeded.
+template <typename Call>
+bool Repeated(Call call) noexcept {
+  for (;;) {
+    if (call() == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 }  // namespace
 
 bool StandardStreamsAreTerminal() noexcept {
   return ::isatty(StandardInputHandle) == 1 && ::isatty(StandardOutputHandle) == 1;
 }
 
-void EnterProgramMode() noexcept {
-  if (ModesChanged != 0 || ::tcgetattr(StandardInputHandle, &SavedModes) != 0) return;
+bool EnterProgramMode() noexcept {
+  if (ModesChanged != 0) return true;
+  if (!Repeated([] { return ::tcgetattr(StandardInputHandle, &SavedModes); })) return false;
   struct termios modes = SavedModes;
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF | IXANY);
@@ -46,16 +58,25 @@ void EnterProgramMode() noexcept {
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
+  if (!Repeated([&] { return ::tcsetattr(StandardInputHandle, TCSANOW, &modes); })) return false;
   ModesChanged = 1;
-  ::tcsetattr(StandardInputHandle, TCSANOW, &modes);
   Send(ProgramModeSequence);
+  return true;
 }
 
 void RestoreTerminal() noexcept {
   if (ModesChanged == 0) return;
   ModesChanged = 0;
-  ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes);
   Send(RestoreSequence);
+  // A stop of the whole job may have made the program a background job
+  // already: the modes are put back all the same, without stopping it.
+  sigset_t hangOn;
+  sigset_t previous;
+  sigemptyset(&hangOn);
+  sigaddset(&hangOn, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &hangOn, &previous);
+  Repeated([] { return ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes); });
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TerminalSize QueryTerminalSize() noexcept {

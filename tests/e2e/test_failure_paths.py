@@ -1,0 +1,274 @@
+"""The paths that go badly: nothing lost, nothing stuck, a failure never
+reported as success, the terminal always given back."""
+
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+from calls import Call, log_bytes, minutes_bytes, random_calls
+from harness import (FAILURE_LINE, PROGRAM, answers, decode_output, new_workdir, run_program,
+                     single_call, summary)
+from terminal import Pane, sane
+
+DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
+SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
+STRACE = shutil.which("strace")
+
+
+def start(workdir, stdout=subprocess.PIPE, **popen) -> subprocess.Popen:
+    process = subprocess.Popen([os.path.abspath(PROGRAM)], cwd=workdir, stdin=subprocess.PIPE,
+                               stdout=stdout, **popen)
+    process.stdin.write(DIALOGUE.encode())
+    process.stdin.close()
+    process.stdin = None
+    return process
+
+
+class SameFile(unittest.TestCase):
+    """The minutes file must never destroy the log it is made from."""
+
+    def test_links_between_log_and_minutes_file(self):
+        log = log_bytes(random_calls(50))
+
+        def minutes_links_to_log(workdir):
+            os.symlink("hivasok.txt", workdir / "percek.txt")
+
+        def log_links_to_minutes(workdir):
+            (workdir / "real.txt").write_bytes(log)
+            (workdir / "hivasok.txt").unlink()
+            os.symlink("percek.txt", workdir / "hivasok.txt")
+            os.symlink("real.txt", workdir / "percek.txt")
+
+        def hard_link(workdir):
+            os.link(workdir / "hivasok.txt", workdir / "percek.txt")
+
+        for make_link in (minutes_links_to_log, log_links_to_minutes, hard_link):
+            with self.subTest(make_link.__name__):
+                workdir = new_workdir()
+                (workdir / "hivasok.txt").write_bytes(log)
+                make_link(workdir)
+                run = run_program(DIALOGUE, workdir=workdir)
+                self.assertEqual(run.code, 5, run.text)
+                self.assertTrue(run.text.endswith("Runtime error 005 at 0002:0027.\r\n"))
+                self.assertEqual((workdir / "hivasok.txt").read_bytes(), log)
+
+
+class Limits(unittest.TestCase):
+    @unittest.skipIf(SANITIZED, "the sanitizers reserve more address space than any limit")
+    def test_memory_that_runs_out_is_error_203_after_every_checked_line(self):
+        workdir, unlimited = new_workdir(), new_workdir()
+        with open(workdir / "hivasok.txt", "wb") as log:
+            subprocess.run([os.path.join(os.path.dirname(os.path.abspath(PROGRAM)),
+                                         "make_call_log"), "2200000"], stdout=log, check=True)
+        os.symlink(workdir / "hivasok.txt", unlimited / "hivasok.txt")
+        complete = run_program(DIALOGUE, workdir=unlimited)
+        self.assertEqual(complete.code, 0)
+        limit = 40 * 1024 * 1024  # less than the table of 2,200,000 calls needs
+        run = run_program(DIALOGUE, workdir=workdir, preexec_fn=lambda: resource.setrlimit(
+            resource.RLIMIT_AS, (limit, limit)))
+        self.assertEqual(run.code, 203, run.text[-200:])
+        self.assertTrue(run.text.endswith("Runtime error 203 at 0002:00C4.\r\n"), run.text[-200:])
+        # Every call that went into the table has its line, whole.
+        minutes, expected = run.minutes_file(), complete.minutes_file()
+        self.assertGreater(len(minutes), 0)
+        self.assertLess(len(minutes), len(expected))
+        self.assertTrue(minutes.endswith(b"\r\n"))
+        self.assertEqual(minutes, expected[:len(minutes)])
+
+    def test_file_size_limit_is_a_full_disk(self):
+        calls = random_calls(2000)
+        expected = minutes_bytes(calls)
+        run = run_program(DIALOGUE, log=log_bytes(calls), preexec_fn=lambda: resource.setrlimit(
+            resource.RLIMIT_FSIZE, (1024, 1024)))
+        self.assertEqual(run.code, 101, run.text[-200:])
+        self.assertIsNotNone(FAILURE_LINE.search(run.text))
+        self.assertEqual(run.minutes_file(), expected[:1024])
+
+
+@unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
+class StopsRunToTheirEnd(unittest.TestCase):
+    def test_a_break_during_the_failure_stop_loses_no_line(self):
+        # The log's read fails and the break comes with the failure, so the
+        # break is pending when the failure stop begins.
+        calls = random_calls(200_000, seed=7)
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(log_bytes(calls))
+        trace = workdir / "trace.txt"
+        clean = run_program(DIALOGUE, workdir=workdir, wrap=[
+            STRACE, "-f", "-qq", "-o", str(trace), "-e", "trace=read,openat"])
+        self.assertEqual(clean.code, 0)
+        reads, log_reads = 0, []
+        log_handle = None
+        for line in trace.read_text().splitlines():
+            call = line.split(None, 1)[1]
+            if call.startswith("openat(") and '"hivasok.txt"' in call:
+                log_handle = call.rsplit("=", 1)[1].strip()
+            elif call.startswith("read("):
+                reads += 1
+                if log_handle is not None and call.startswith(f"read({log_handle},"):
+                    log_reads.append(reads)
+        failing = len(log_reads) // 2
+        run = run_program(DIALOGUE, workdir=workdir, wrap=[
+            STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=read",
+            "-e", f"inject=read:error=EIO:signal=SIGINT:when={log_reads[failing]}"])
+        self.assertEqual(run.code, 162, run.text[-300:])
+        self.assertTrue(run.text.endswith("Runtime error 162 at 0002:004A.\r\n")
+                        or FAILURE_LINE.search(run.text), run.text[-300:])
+        # Every record that was read whole before the failed read has its line.
+        read_bytes = failing * 64 * 1024
+        whole = log_bytes(calls)[:read_bytes].count(b"\r\n") // 2
+        minutes = run.minutes_file()
+        self.assertEqual(minutes, minutes_bytes(calls)[:len(minutes)])
+        self.assertIn(minutes.count(b"\r\n"), (whole - 1, whole))
+
+
+class BreakEndsEveryWait(unittest.TestCase):
+    """Ctrl-C ends a run that waits for a file or reads without end."""
+
+    def check_break(self, prepare):
+        workdir = new_workdir()
+        prepare(workdir)
+        process = start(workdir)
+        shown = b""
+        deadline = time.monotonic() + 10
+        while b"percek sz" not in shown and time.monotonic() < deadline:
+            shown += os.read(process.stdout.fileno(), 4096)
+        time.sleep(0.3)
+        process.send_signal(signal.SIGINT)
+        try:
+            rest = process.communicate(timeout=1)[0]
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.communicate()
+            raise
+        self.assertEqual(process.returncode, 255)
+        self.assertTrue(decode_output(shown + rest).endswith("A számlázott percek száma: 2\r\n^C\r\n"),
+                        shown + rest)
+
+    def test_log_a_fifo_nobody_writes(self):
+        self.check_break(lambda workdir: os.mkfifo(workdir / "hivasok.txt"))
+
+    def test_minutes_file_a_fifo_nobody_reads(self):
+        def prepare(workdir):
+            (workdir / "hivasok.txt").write_bytes(log_bytes(random_calls(10)))
+            os.mkfifo(workdir / "percek.txt")
+        self.check_break(prepare)
+
+    def test_log_without_end(self):
+        self.check_break(lambda workdir: os.symlink("/dev/zero", workdir / "hivasok.txt"))
+
+    def test_break_that_comes_with_the_end_of_the_input(self):
+        # The break is acted on before the end of the input is: the prompt
+        # that was waiting shows the break, and nothing runs after it.
+        for attempt in range(20):
+            process = subprocess.Popen([os.path.abspath(PROGRAM)], cwd=new_workdir(),
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+            process.stdin.write(b"3912345678\n")
+            process.stdin.flush()
+            shown = b""
+            while "óra: ".encode() not in shown:
+                shown += os.read(process.stdout.fileno(), 4096)
+            process.send_signal(signal.SIGINT)
+            rest = process.communicate(timeout=10)[0]
+            with self.subTest(attempt=attempt):
+                self.assertEqual(process.returncode, 255)
+                self.assertEqual(decode_output(shown + rest),
+                                 single_call("mobil", None, stop_after=5) + "^C\r\n")
+
+
+class LostOutput(unittest.TestCase):
+    def test_standard_output_that_takes_nothing(self):
+        calls = random_calls(30)
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(log_bytes(calls))
+        with open("/dev/full", "wb") as full:
+            completed = subprocess.run([os.path.abspath(PROGRAM)], cwd=workdir,
+                                       input=DIALOGUE.encode(), stdout=full,
+                                       stderr=subprocess.PIPE, timeout=30)
+        self.assertEqual(completed.returncode, 101)
+        self.assertEqual(completed.stderr, b"Runtime error 101 at 0001:0162.\r\n")
+        self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
+
+
+ENDING_SIGNALS = ["SIGTERM", "SIGHUP", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGSYS", "SIGXCPU",
+                  "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGSEGV", "SIGBUS",
+                  "SIGFPE", "SIGABRT"]
+
+
+class TerminalGivenBack(unittest.TestCase):
+    def open(self, **pane) -> Pane:
+        pane = Pane(60, 20, log_bytes(random_calls(3)), **pane)
+        self.addCleanup(pane.close)
+        return pane
+
+    def test_every_signal_that_ends_the_run_gives_the_terminal_back(self):
+        def end_by(name: str):
+            pane = Pane(60, 20, b"")
+            try:
+                pane.type("0612")
+                number = getattr(signal, name)
+                os.kill(pane.pid(), number)
+                code, modes = pane.wait_for_exit()
+                return name, number, code, modes, pane.flags(), pane.text()
+            finally:
+                pane.close()
+
+        with ThreadPoolExecutor(max_workers=4) as pool:
+            for name, number, code, modes, flags, text in pool.map(end_by, ENDING_SIGNALS):
+                with self.subTest(name):
+                    self.assertEqual(code, 128 + number)
+                    self.assertTrue(sane(modes), modes)
+                    self.assertEqual(flags, {"autowrap": True, "cursor": True})
+                    self.assertTrue(text.startswith("Adjon meg egy telefonszámot!: 0612"), text)
+
+    def test_a_stop_from_outside_gives_the_terminal_back_and_fg_takes_it_again(self):
+        pane = self.open(job_control=True)
+        pane.type("3912")
+        pid = pane.pid()
+        # As job control stops a job: the whole process group.
+        os.killpg(os.getpgid(pid), signal.SIGTSTP)
+        deadline = time.monotonic() + 10
+        while Path(f"/proc/{pid}/stat").read_text().split(") ", 1)[1][0] != "T":
+            self.assertLess(time.monotonic(), deadline, "the program did not stop")
+            time.sleep(0.05)
+        self.assertTrue(sane(pane.modes()), pane.modes())
+        pane.wait_for(lambda s: "Stopped" in s)
+        self.assertEqual(pane.flags(), {"autowrap": True, "cursor": True})
+        pane.type("fg")
+        pane.press("Enter")
+        # The whole screen comes back, with the line being edited.
+        pane.wait_for(lambda s: s.startswith("Adjon meg egy telefonszámot!: 3912")
+                      and "fg" not in s)
+        pane.type("345678")
+        pane.press("Enter")
+        for answer in ("10", "0", "0", "10", "1", "1"):
+            pane.type(answer)
+            pane.press("Enter")
+        screen = pane.wait_for(lambda s: "fizetend" in s)
+        self.assertTrue(screen.startswith("Adjon meg egy telefonszámot!: 3912345678\n"
+                                          "A telefonszám mobil\n"), screen)
+        pane.press("Enter")
+        code, modes = pane.wait_for_exit()
+        self.assertEqual(code, 0)
+        self.assertTrue(sane(modes), modes)
+
+    @unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
+    def test_a_terminal_that_refuses_its_modes_is_written_to_as_plain_text(self):
+        # The fifth ioctl sets the modes, after two terminal tests, the size
+        # and reading the modes.
+        pane = self.open(wrapper=f"{STRACE} -qq -o /dev/null -e trace=ioctl "
+                                 f"-e inject=ioctl:error=EIO:when=5")
+        for answer in ("3912345678", "10", "0", "0", "10", "1", "1", ""):
+            pane.type(answer)
+            pane.press("Enter")
+        code, modes = pane.wait_for_exit()
+        self.assertEqual(code, 0, pane.text())
+        self.assertTrue(sane(modes), modes)
+        # The terminal echoed what was typed; the program wrote plain lines.
+        self.assertIn("Adjon meg egy telefonszámot!: 3912345678\nA telefonszám mobil", pane.text())
