@@ -23,7 +23,7 @@ class Pane:
     that it runs as a job of its own that can be stopped and continued."""
 
     def __init__(self, width: int = 80, height: int = 25, log: bytes | None = b"",
-                 wrapper: str = "", job_control: bool = False):
+                 wrapper: str = "", job_control: bool = False, wait: bool = True):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is needed for the terminal tests")
         self.socket = f"telefonszamla-{uuid.uuid4().hex[:8]}"
@@ -47,7 +47,8 @@ class Pane:
             script = f"ulimit -c 0; cd {self.workdir} && clear && {run}; exec sleep 600"
             self.tmux("new-session", "-d", "-s", "run", "-x", str(width), "-y", str(height),
                       "bash", "--norc", "--noprofile", "-c", script)
-        self.wait_for(lambda screen: "Adjon meg" in screen)
+        if wait:
+            self.wait_for(lambda screen: "Adjon meg" in screen)
 
     def flags(self) -> dict[str, bool]:
         """Whether the terminal wraps at the right margin and shows its cursor."""

@@ -114,7 +114,8 @@ OpenResult OpenForWriting(const char* name) noexcept { return Open(name, O_WRONL
 
 std::uint16_t EmptyFile(Handle handle) noexcept {
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) return 0;
+  if (::fstat(handle, &status) != 0) return posix::MapSystemError(errno);
+  if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
   bool broken = false;
   if (Repeat([&] { return ::ftruncate(handle, 0); }, broken) < 0 && !broken) {
     return posix::MapSystemError(errno);
