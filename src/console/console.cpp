@@ -139,6 +139,7 @@ constexpr ConsoleMode PlainMode{plain::ReadLine, plain::Write, plain::ShowCharac
 const ConsoleMode* Mode = &PlainMode;
 
 std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
+  textio::CatchUpWriteBehind();
   Mode->Write(stream);
   ActOnBreak();
   return 0;
@@ -187,7 +188,10 @@ void StartConsole() noexcept {
   textio::OpenWrite(textio::StandardOutput);
 }
 
-void ClearScreen() noexcept { Mode->Clear(); }
+void ClearScreen() noexcept {
+  textio::CatchUpWriteBehind();
+  Mode->Clear();
+}
 
 void BindConsole(textio::TextStream& stream) noexcept {
   textio::BindStream(stream, "", ConsoleOpen);
@@ -206,7 +210,10 @@ std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept {
   return 0;
 }
 
-void WriteConsoleCharacter(std::uint8_t code) noexcept { Mode->ShowCharacter(code); }
+void WriteConsoleCharacter(std::uint8_t code) noexcept {
+  textio::CatchUpWriteBehind();
+  Mode->ShowCharacter(code);
+}
 
 std::uint8_t NextKey() noexcept {
   Console& console = TheConsole();

@@ -6,15 +6,17 @@
 #include "platform/files.h"
 #include "textio/io_error.h"
 #include "textio/program_stop.h"
+#include "textio/write_behind.h"
 
 namespace textio {
 
 namespace {
 
-// Named disk files are read from and written to the system in large blocks;
-// the stream still hands on 128 bytes at a time. A fixed pool of blocks, so
-// nothing is allocated; a stream that finds none free calls the system for
-// every hand-on.
+// Named disk files are read from the system in large blocks, and written
+// to it behind (textio/write_behind.h); the stream still takes and hands
+// on 128 bytes at a time. Fixed pools of blocks, so nothing is allocated;
+// a stream that finds none free calls the system for every refill or
+// hand-on.
 inline constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 inline constexpr std::size_t BlockCount = 4;
 
@@ -39,10 +41,13 @@ Block* TakeBlock() noexcept {
 }
 
 void GiveBackBlock(TextStream& stream) noexcept {
-  if (auto* block = static_cast<Block*>(stream.Device); block != nullptr) {
-    block->InUse = false;
-    stream.Device = nullptr;
+  if (stream.Device == nullptr) return;
+  if (stream.Mode == StreamMode::Writing) {
+    GiveBackWriteBlock(static_cast<WriteBlock*>(stream.Device));
+  } else {
+    static_cast<Block*>(stream.Device)->InUse = false;
   }
+  stream.Device = nullptr;
 }
 
 // The named files open for reading, so that no file is opened for writing
@@ -116,26 +121,13 @@ std::uint16_t WriteToSystem(platform::Handle handle, std::span<const std::uint8_
   return IoError::None;
 }
 
-// Writes out what the write block of a disk file has gathered.
-std::uint16_t WriteOutBlock(TextStream& stream) noexcept {
-  auto* block = static_cast<Block*>(stream.Device);
-  if (block == nullptr || block->End == 0) return IoError::None;
-  const std::size_t length = block->End;
-  block->End = 0;
-  return WriteToSystem(stream.Handle, {block->Bytes.data(), length}, true);
-}
-
 std::uint16_t FileWrite(TextStream& stream) noexcept {
-  const std::size_t length = stream.BufferPos;
+  const std::span<const std::uint8_t> bytes{stream.Buffer.data(), stream.BufferPos};
   stream.BufferPos = 0;
-  auto* block = static_cast<Block*>(stream.Device);
-  if (block == nullptr) return WriteToSystem(stream.Handle, {stream.Buffer.data(), length}, true);
-  if (block->Bytes.size() - block->End < length) {
-    if (const std::uint16_t error = WriteOutBlock(stream); error != IoError::None) return error;
-  }
-  std::copy_n(stream.Buffer.data(), length, block->Bytes.data() + block->End);
-  block->End += length;
-  return IoError::None;
+  auto* block = static_cast<WriteBlock*>(stream.Device);
+  if (block == nullptr) return WriteToSystem(stream.Handle, bytes, true);
+  if (bytes.empty()) return IoError::None;
+  return GatherHandOn(*block, stream.Handle, bytes);
 }
 
 std::uint16_t DeviceWrite(TextStream& stream) noexcept {
@@ -145,7 +137,10 @@ std::uint16_t DeviceWrite(TextStream& stream) noexcept {
 }
 
 std::uint16_t FileClose(TextStream& stream) noexcept {
-  std::uint16_t error = stream.Mode == StreamMode::Writing ? WriteOutBlock(stream) : IoError::None;
+  std::uint16_t error = IoError::None;
+  if (stream.Mode == StreamMode::Writing && stream.Device != nullptr) {
+    error = WriteOut(*static_cast<WriteBlock*>(stream.Device), stream.Handle);
+  }
   GiveBackBlock(stream);
   if (platform::IsStandardHandle(stream.Handle)) return error;
   const platform::Handle handle = stream.Handle;
@@ -188,7 +183,7 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
     stream.Handle = opened.Opened;
   }
   if (platform::KindOf(stream.Handle) == platform::HandleKind::DiskFile) {
-    if (stream.NameLength > 0) stream.Device = TakeBlock();
+    if (stream.NameLength > 0) stream.Device = TakeWriteBlock();
     stream.TransferHandler = FileWrite;
     stream.FlushHandler = nullptr;
   } else {

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "textio/io_error.h"
 #include "textio/text_stream.h"
 
 namespace textio {
@@ -44,6 +45,15 @@ void RunStopActions() noexcept {
   }
   Stopping = true;
   platform::HoldBackBreak();
+  // What was handed on before the stop reaches the files first; a hand-on
+  // that fails then is the failure the run met first.
+  WriteOutAllBlocks();
+  if (Deferred.Error != IoError::None) {
+    failed = true;
+    error = Deferred.Error;
+    exitCode = static_cast<std::uint8_t>(error);
+    if (Deferred.Labelled) where = Deferred.Site;
+  }
   CloseStream(StandardInput);
   CloseStream(StandardOutput);
   HandOnAllWriters();
@@ -63,6 +73,12 @@ void StopProgram(std::uint8_t exitCode) noexcept {
 
 void FailureStop(std::uint16_t error, CodeLocation where, platform::Handle lineHandle) noexcept {
   Stop(static_cast<std::uint8_t>(error), true, error, where, lineHandle);
+}
+
+void CatchUpWriteBehind() noexcept {
+  if (Stopping) return;
+  WriteOutAllBlocks();
+  if (Deferred.Error != IoError::None) FailureStop(Deferred.Error, Deferred.Site);
 }
 
 void SetBreakAction(BreakAction action) noexcept {

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "textio/code_location.h"
 #include "textio/text_stream.h"
+#include "textio/write_behind.h"
 
 // The one way out of the program. A normal stop ends with the exit code
 // given; the failure stop writes
@@ -17,23 +19,23 @@ namespace textio {
 
 inline constexpr std::uint8_t BreakExitCode = 255;
 
-// Names one check site of the program; each site has its own fixed pair.
-struct CodeLocation {
-  std::uint16_t Segment = 0;
-  std::uint16_t Offset = 0;
-  friend constexpr bool operator==(CodeLocation, CodeLocation) = default;
-};
-
 [[noreturn]] void StopProgram(std::uint8_t exitCode) noexcept;
 // The failure line goes to standard output, or to the handle given.
 [[noreturn]] void FailureStop(
     std::uint16_t error, CodeLocation where,
     platform::Handle lineHandle = platform::StandardOutputHandle) noexcept;
 
-// Turns a pending error into the failure stop at the given location.
+// Turns a pending error into the failure stop at the given location, and
+// names the statement that handed on what a disk file gathers behind.
 inline void CheckIo(CodeLocation where) noexcept {
+  if (UnlabelledHandOns != 0) LabelHandOns(where);
   if (PendingIoError != 0) FailureStop(PendingIoError, where);
 }
+
+// Writes out what disk files gather behind, before anything becomes
+// visible: a hand-on that fails then is the failure stop it would have
+// been at its own statement.
+void CatchUpWriteBehind() noexcept;
 
 // Ends the run when the break is pending, through the break action: by
 // default the stop with BreakExitCode; the console puts its own, which
