@@ -1,13 +1,18 @@
 """The program against the plain tools a user would reach for, on generated
-call logs: median wall time, peak memory, records per second, and the
-program's time as a ratio to each of the others. Run by `make bench`."""
+call logs: median wall time, the program's own peak memory, records per
+second, and the program's time as a ratio to each of the others; then the
+goals, each with its figure. Run by `make bench`."""
 
+import fcntl
 import os
+import pty
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 from pathlib import Path
 
@@ -15,29 +20,23 @@ BUILD = Path(sys.argv[1]).resolve()
 ROOT = Path(__file__).resolve().parents[1]
 PROGRAM = BUILD / "src" / "telefonszamla"
 MAKE_LOG = BUILD / "src" / "make_call_log"
+MEASURE = BUILD / "src" / "measure_run"
 MICRO = BUILD / "bench" / "six_byte_real_bench"
 AWK = ROOT / "tools" / "call_log.awk"
 ANSWERS = b"0612345678\n10\n0\n0\n10\n1\n1\n\n"
 RUNS = 7
 
 
-def timed(command, cwd, stdin=None, stdout=subprocess.DEVNULL):
-    """Wall seconds and peak resident kilobytes of one run."""
-    started = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=stdout,
-                               stderr=subprocess.DEVNULL)
-    process.stdin.write(stdin or b"")
-    process.stdin.close()
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - started
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError(f"{command} failed")
-    return elapsed, usage.ru_maxrss
+def measured(command, cwd, stdin="/dev/null", stdout="/dev/null"):
+    """Wall seconds and the command's own peak resident kilobytes, one run."""
+    out = subprocess.run([str(MEASURE), str(stdin), str(stdout), *map(str, command)], cwd=cwd,
+                         stdout=subprocess.PIPE, check=True).stdout.split()
+    return float(out[0]), int(out[1])
 
 
-def median_of(command, cwd, stdin=None, stdout=subprocess.DEVNULL):
-    runs = [timed(command, cwd, stdin, stdout) for _ in range(RUNS)]
-    return statistics.median(r[0] for r in runs), max(r[1] for r in runs)
+def median_of(command, cwd, runs=RUNS, **files):
+    results = [measured(command, cwd, **files) for _ in range(runs)]
+    return statistics.median(r[0] for r in results), max(r[1] for r in results)
 
 
 def micro_benchmarks():
@@ -50,37 +49,99 @@ def micro_benchmarks():
     print()
 
 
+def make_log(folder: Path, records: int) -> None:
+    folder.mkdir()
+    with open(folder / "hivasok.txt", "wb") as log:
+        subprocess.run([str(MAKE_LOG), str(records)], stdout=log, check=True)
+
+
+def echo_of_one_character(work: Path) -> list[int]:
+    """The sizes of the writes that echo one typed character, in a terminal."""
+    folder = work / "echo"
+    folder.mkdir()
+    (folder / "hivasok.txt").write_bytes(b"")
+    trace = folder / "trace.txt"
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    process = subprocess.Popen(["strace", "-qq", "-o", str(trace), "-e", "trace=read,write",
+                                str(PROGRAM)], cwd=folder, stdin=slave, stdout=slave,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    os.close(slave)
+    shown = b""
+    while b"mot!:" not in shown:
+        shown += os.read(master, 4096)
+    time.sleep(0.3)
+    os.write(master, b"7")
+    time.sleep(0.3)
+    process.kill()
+    process.wait()
+    os.close(master)
+    lines = trace.read_text().splitlines()
+    typed = max(i for i, line in enumerate(lines) if line.startswith('read(0, "7"'))
+    return [int(line.rsplit("=", 1)[1]) for line in lines[typed + 1:] if line.startswith("write(1,")]
+
+
 def main():
+    sys.stdout.reconfigure(line_buffering=True)
     micro_benchmarks()
     work = Path(tempfile.mkdtemp(prefix="telefonszamla-bench-"))
+    answers = work / "answers.txt"
+    answers.write_bytes(ANSWERS)
+    goals = []
     try:
         empty = work / "empty"
-        empty.mkdir()
-        (empty / "hivasok.txt").write_bytes(b"")
-        seconds, _ = median_of([str(PROGRAM)], empty, ANSWERS)
-        print(f"Empty log, start to exit: {seconds * 1000:.2f} ms\n")
+        make_log(empty, 0)
+        pairs = [(measured([PROGRAM], empty, stdin=answers)[0], measured(["/bin/true"], empty)[0])
+                 for _ in range(31)]
+        program_empty = statistics.median(p for p, _ in pairs)
+        true = statistics.median(t for _, t in pairs)
+        _, empty_memory = measured([PROGRAM], empty, stdin=answers)
+        print(f"Empty log, start to exit: {program_empty * 1000:.2f} ms, /bin/true "
+              f"{true * 1000:.2f} ms; peak {empty_memory / 1024:.1f} MB\n")
+        goals.append(("empty log, x /bin/true", program_empty / true, 1.5))
 
-        header = (f"{'records':>9} {'program s':>10} {'MB':>6} {'rec/s':>11} "
+        header = (f"{'records':>9} {'program s':>10} {'MB':>6} {'B/rec':>6} {'rec/s':>11} "
                   f"{'mawk s':>8} {'x mawk':>7} {'wc -l s':>8} {'x wc':>6} {'cat s':>7} {'x cat':>6}")
         print(header)
-        previous = None
-        for records in (10_000, 100_000, 1_000_000):
+        times = {}
+        for records in (10_000, 100_000, 1_000_000, 10_000_000):
             folder = work / str(records)
-            folder.mkdir()
-            with open(folder / "hivasok.txt", "wb") as log:
-                subprocess.run([str(MAKE_LOG), str(records)], stdout=log, check=True)
-            program, memory = median_of([str(PROGRAM)], folder, ANSWERS)
-            awk, _ = median_of(["mawk", "-f", str(AWK), "hivasok.txt"], folder)
-            count, _ = median_of(["wc", "-l", "hivasok.txt"], folder)
-            with open(folder / "copy.txt", "wb") as copy:
-                cat, _ = median_of(["cat", "hivasok.txt"], folder, stdout=copy)
-            print(f"{records:>9} {program:>10.4f} {memory / 1024:>6.1f} {records / program:>11.0f} "
-                  f"{awk:>8.4f} {program / awk:>7.3f} {count:>8.4f} {program / count:>6.1f} "
-                  f"{cat:>7.4f} {program / cat:>6.1f}")
-            if previous is not None:
-                growth = program / previous
-            previous = program
-        print(f"\n1,000,000 against 100,000 records: {growth:.1f} times the time")
+            make_log(folder, records)
+            runs = RUNS if records < 10_000_000 else 3
+            program, memory = median_of([PROGRAM], folder, runs, stdin=answers)
+            times[records] = program
+            per_record = (memory - empty_memory) * 1024 / records
+            row = f"{records:>9} {program:>10.4f} {memory / 1024:>6.1f} {per_record:>6.1f} " \
+                  f"{records / program:>11.0f}"
+            if records < 10_000_000:
+                awk, _ = median_of(["mawk", "-f", AWK, "hivasok.txt"], folder)
+                count, _ = median_of(["wc", "-l", "hivasok.txt"], folder)
+                cat, _ = median_of(["cat", "hivasok.txt"], folder, stdout=folder / "copy.txt")
+                row += f" {awk:>8.4f} {program / awk:>7.3f} {count:>8.4f} {program / count:>6.1f} " \
+                       f"{cat:>7.4f} {program / cat:>6.1f}"
+                if records == 1_000_000:
+                    goals.append(("1,000,000 records, x mawk", program / awk, 0.12))
+                    goals.append(("1,000,000 records, x cat", program / cat, 6.0))
+            else:
+                goals.append(("10,000,000 records, bytes per record above the empty run",
+                              per_record, 18.0))
+                goals.append(("10,000,000 records, MB above 18 bytes a record",
+                              (memory * 1024 - 18 * records) / 2**20, 3.0))
+            print(row)
+            shutil.rmtree(folder)
+        goals.append(("10,000,000 against 1,000,000 records, x the time",
+                      times[10_000_000] / times[1_000_000], 10.5))
+
+        if shutil.which("strace"):
+            writes = echo_of_one_character(work)
+            print(f"\nOne typed character: {len(writes)} write(s) of {writes} bytes")
+            goals.append(("one typed character, writes", len(writes), 1))
+            goals.append(("one typed character, bytes", sum(writes), 16))
+
+        print("\nGoals (figure, at most):")
+        for name, figure, limit in goals:
+            verdict = "met" if figure <= limit else "NOT met"
+            print(f"  {name:<58} {figure:8.3f} {limit:6.2f}  {verdict}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

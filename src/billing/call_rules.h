@@ -21,9 +21,10 @@ constexpr std::uint32_t SecondsOfDay(ClockTime time) noexcept {
 // Every started minute of the call is billed. A finish before the start is a
 // call that ran past midnight.
 constexpr std::uint16_t BilledMinutes(ClockTime start, ClockTime finish) noexcept {
-  const std::int64_t difference =
-      static_cast<std::int64_t>(SecondsOfDay(finish)) - SecondsOfDay(start);
-  const std::int64_t seconds = (difference % SecondsPerDay + SecondsPerDay) % SecondsPerDay;
+  const std::uint32_t from = SecondsOfDay(start) % SecondsPerDay;
+  const std::uint32_t to = SecondsOfDay(finish) % SecondsPerDay;
+  // Both lie within one day, so one day added is the whole wrap.
+  const std::uint32_t seconds = to >= from ? to - from : to + SecondsPerDay - from;
   return static_cast<std::uint16_t>((seconds + 59) / 60);
 }
 

@@ -38,4 +38,12 @@ struct PeakChargeResult {
 // first overflow ends the sum.
 PeakChargeResult PeakCharge(std::span<const CallRecord> calls) noexcept;
 
+// All figures of the summary, in one pass over the table.
+struct CallFigures {
+  std::uint64_t PeakCalls = 0;
+  MinutesByKind Minutes;
+  PeakChargeResult Charge;
+};
+CallFigures Summarize(std::span<const CallRecord> calls) noexcept;
+
 }  // namespace billing

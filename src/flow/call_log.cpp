@@ -6,6 +6,7 @@
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
 #include "flow/run_state.h"
+#include "flow/whole_record.h"
 #include "textio/file_device.h"
 #include "textio/io_error.h"
 #include "textio/program_stop.h"
@@ -66,6 +67,24 @@ bool AddToTable(billing::CallList& calls, const billing::CallRecord& call) noexc
   }
 }
 
+bool TakeWholeRecord(RunState& run) noexcept {
+  const std::size_t length = ScanWholeRecord(textio::ReadAhead(run.LogFile), run.WorkRecord);
+  if (length == 0) return false;
+  textio::TakeAhead(run.LogFile, length);
+  return true;
+}
+
+// Room for every record a disk file of that size can hold (a record takes
+// at least 13 bytes), so that the table never moves while it fills. Only
+// what is filled takes memory; without the room the table grows as it must.
+void MakeRoomForLog(billing::CallList& calls, std::uint64_t logBytes) noexcept {
+  constexpr std::uint64_t SmallestRecord = 13;
+  try {
+    calls.reserve(static_cast<std::size_t>(logBytes / SmallestRecord + 1));
+  } catch (const std::exception&) {
+  }
+}
+
 }  // namespace
 
 void ProcessCallLog() noexcept {
@@ -77,21 +96,34 @@ void ProcessCallLog() noexcept {
   Check(CheckSite::LogOpen);
   textio::OpenWrite(run.MinutesFile);
   Check(CheckSite::MinutesOpen);
+  MakeRoomForLog(run.Calls, textio::FileSizeOf(run.LogFile));
 
   run.CallIndex = 1;
   for (;;) {
-    // Blank lines and blanks after the last record make no record.
-    textio::SkipBlanks(run.LogFile);
-    const bool atEnd = textio::AtEnd(run.LogFile);
-    Check(CheckSite::LogAtEnd);
-    if (atEnd) break;
-
-    ReadRecord(run);
-    run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
+    // A record read whole goes straight into the work record; the blanks in
+    // front of it are those the end test would have skipped. The others go
+    // through the end test and the time and number variables, item by item.
+    if (!TakeWholeRecord(run)) {
+      // Blank lines and blanks after the last record make no record.
+      textio::SkipBlanks(run.LogFile);
+      const bool atEnd = textio::AtEnd(run.LogFile);
+      Check(CheckSite::LogAtEnd);
+      if (atEnd) break;
+      if (!TakeWholeRecord(run)) {
+        ReadRecord(run);
+        run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
+      }
+    }
     if (!AddToTable(run.Calls, run.WorkRecord)) {
       textio::FailureStop(textio::IoError::OutOfMemory, LocationOf(CheckSite::CallTableFull));
     }
-    WriteMinutesLine(run);
+    const std::size_t length =
+        FormatMinutesLine(run.WorkRecord, textio::QuietRoom(run.MinutesFile));
+    if (length > 0) {
+      textio::FillQuietRoom(run.MinutesFile, length);
+    } else {
+      WriteMinutesLine(run);
+    }
     ++run.CallIndex;
   }
 

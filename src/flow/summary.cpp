@@ -37,18 +37,18 @@ void PrintSummary() noexcept {
   RunState& run = TheRunState();
   const std::span<const billing::CallRecord> calls(run.Calls);
 
-  run.PeakCalls = billing::CountPeakCalls(calls);
+  const billing::CallFigures figures = billing::Summarize(calls);
+  run.PeakCalls = figures.PeakCalls;
   WriteFigureLine(Message::PeakCalls, run.PeakCalls, CheckSite::PeakCallsLine);
   WriteFigureLine(Message::OffPeakCalls, run.CallCount() - run.PeakCalls,
                   CheckSite::OffPeakCallsLine);
 
-  const billing::MinutesByKind minutes = billing::SumMinutesByKind(calls);
-  run.MobileMinutes = minutes.Mobile;
-  run.LandlineMinutes = minutes.Landline;
+  run.MobileMinutes = figures.Minutes.Mobile;
+  run.LandlineMinutes = figures.Minutes.Landline;
   WriteFigureLine(Message::MobileMinutes, run.MobileMinutes, CheckSite::MobileMinutesLine);
   WriteFigureLine(Message::LandlineMinutes, run.LandlineMinutes, CheckSite::LandlineMinutesLine);
 
-  const billing::PeakChargeResult charge = billing::PeakCharge(calls);
+  const billing::PeakChargeResult& charge = figures.Charge;
   StopOnChargeOverflow(charge.Overflow);
   textio::WriteText(StandardOutput, Message::PeakCharge, 0);
   textio::WriteFixed(StandardOutput, charge.Total, 3, 2);

@@ -195,7 +195,45 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   return IoError::None;
 }
 
+// The block of a disk file being read; none for other streams.
+const Block* ReadBlockOf(const TextStream& stream) noexcept {
+  return stream.TransferHandler == FileRead ? static_cast<const Block*>(stream.Device) : nullptr;
+}
+
 }  // namespace
+
+std::span<const std::uint8_t> ReadAhead(const TextStream& stream) noexcept {
+  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Reading) return {};
+  const std::size_t unread = stream.BufferEnd - stream.BufferPos;
+  const Block* block = ReadBlockOf(stream);
+  if (block == nullptr) return {stream.Buffer.data() + stream.BufferPos, unread};
+  // The buffer holds a copy of the block's bytes right before its position.
+  return {block->Bytes.data() + block->Position - unread, block->End - block->Position + unread};
+}
+
+std::uint64_t FileSizeOf(const TextStream& stream) noexcept {
+  if (stream.Mode != StreamMode::Reading && stream.Mode != StreamMode::Writing) return 0;
+  return platform::DiskFileSize(stream.Handle);
+}
+
+void TakeAhead(TextStream& stream, std::size_t count) noexcept {
+  const std::size_t unread = stream.BufferEnd - stream.BufferPos;
+  if (count <= unread) {
+    stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + count);
+    return;
+  }
+  // The refills that reading the rest would have made, the last of them
+  // in the buffer.
+  auto* block = static_cast<Block*>(stream.Device);
+  const std::size_t beyond = count - unread;
+  const std::size_t refills = (beyond + stream.BufferSize - 1) / stream.BufferSize;
+  const std::size_t last = block->Position + (refills - 1) * stream.BufferSize;
+  const std::size_t length = std::min<std::size_t>(stream.BufferSize, block->End - last);
+  std::copy_n(block->Bytes.data() + last, length, stream.Buffer.data());
+  block->Position = last + length;
+  stream.BufferEnd = static_cast<std::uint16_t>(length);
+  stream.BufferPos = static_cast<std::uint16_t>(beyond - (refills - 1) * stream.BufferSize);
+}
 
 void BindFile(TextStream& stream, std::string_view name) noexcept {
   BindStream(stream, name, FileDeviceOpen);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "textio/text_stream.h"
@@ -13,5 +16,16 @@ void BindFile(TextStream& stream, std::string_view name) noexcept;
 
 // The OpenHandler that BindFile installs.
 std::uint16_t FileDeviceOpen(TextStream& stream) noexcept;
+
+// For statements that can be taken whole exactly as their items would take
+// them: the bytes that reading on would give with no call to the system
+// (those buffered and not read yet and, for a disk file, those its block
+// holds after them; none while an error is pending), and taking some of
+// them, which leaves the stream as the items would have.
+std::span<const std::uint8_t> ReadAhead(const TextStream& stream) noexcept;
+
+// The size of the disk file a stream is open on; 0 for anything else.
+std::uint64_t FileSizeOf(const TextStream& stream) noexcept;
+void TakeAhead(TextStream& stream, std::size_t count) noexcept;
 
 }  // namespace textio

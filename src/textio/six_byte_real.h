@@ -62,23 +62,39 @@ constexpr UnpackedReal Unpack(SixByteReal v) noexcept {
   return {IsNegative(v), ExponentOf(v), ((std::uint64_t{1} << FractionBits) | fraction) << 8};
 }
 
-// Rounds a normalised working value (bit 47 set) to six-byte precision and
-// packs it: the one place that rounds, underflows to zero and sees overflow.
-constexpr RealResult RoundToSixBytes(bool negative, int exponent, std::uint64_t working) noexcept {
+struct UnpackedResult {
+  UnpackedReal Value;
+  bool Overflow = false;
+};
+
+// Rounds a normalised working value (bit 47 set) to six-byte precision: the
+// one place that rounds, underflows to zero and sees overflow. The result's
+// guard byte is 0, as in every unpacked value.
+constexpr UnpackedResult RoundUnpacked(bool negative, int exponent,
+                                       std::uint64_t working) noexcept {
   working += 0x80;
   if (working >= WorkingLimit) {
     working = WorkingTop;
     ++exponent;
   }
-  if (exponent <= 0) return {RealZero, false};
-  if (exponent > LargestExponent) return {RealZero, true};
-  const std::uint64_t fraction = (working >> 8) & FractionMask;
-  const SixByteReal v{{static_cast<std::uint8_t>(exponent), static_cast<std::uint8_t>(fraction),
-                       static_cast<std::uint8_t>(fraction >> 8),
-                       static_cast<std::uint8_t>(fraction >> 16),
-                       static_cast<std::uint8_t>(fraction >> 24),
-                       static_cast<std::uint8_t>(fraction >> 32 | (negative ? 0x80u : 0u))}};
-  return {v, false};
+  if (exponent <= 0) return {};
+  if (exponent > LargestExponent) return {{}, true};
+  return {{negative, exponent, working & ~std::uint64_t{0xFF}}, false};
+}
+
+constexpr SixByteReal Pack(UnpackedReal v) noexcept {
+  if (v.Exponent == 0) return RealZero;
+  const std::uint64_t fraction = (v.Working >> 8) & FractionMask;
+  return {{static_cast<std::uint8_t>(v.Exponent), static_cast<std::uint8_t>(fraction),
+           static_cast<std::uint8_t>(fraction >> 8), static_cast<std::uint8_t>(fraction >> 16),
+           static_cast<std::uint8_t>(fraction >> 24),
+           static_cast<std::uint8_t>(fraction >> 32 | (v.Negative ? 0x80u : 0u))}};
+}
+
+// Rounds and packs.
+constexpr RealResult RoundToSixBytes(bool negative, int exponent, std::uint64_t working) noexcept {
+  const UnpackedResult rounded = RoundUnpacked(negative, exponent, working);
+  return {Pack(rounded.Value), rounded.Overflow};
 }
 
 constexpr SixByteReal RealFromInteger(std::int32_t n) noexcept {
@@ -120,17 +136,17 @@ constexpr RealResult RealMultiply(SixByteReal a, SixByteReal b) noexcept {
 // the larger one.
 inline constexpr int AlignmentLimit = 41;
 
-constexpr RealResult RealAdd(SixByteReal a, SixByteReal b) noexcept {
-  const UnpackedReal x = Unpack(a);
-  const UnpackedReal y = Unpack(b);
-  if (y.Exponent == 0) return {a, false};
-  if (x.Exponent == 0) return {b, false};
-  // l has the larger exponent; on a tie s is a.
-  const bool aIsLarger = x.Exponent > y.Exponent;
-  const UnpackedReal& l = aIsLarger ? x : y;
-  const UnpackedReal& s = aIsLarger ? y : x;
+// The sum of two unpacked values. An operand too small to change the other
+// leaves it as it is.
+constexpr UnpackedResult AddUnpacked(const UnpackedReal& x, const UnpackedReal& y) noexcept {
+  if (y.Exponent == 0) return {x, false};
+  if (x.Exponent == 0) return {y, false};
+  // l has the larger exponent; on a tie s is x.
+  const bool xIsLarger = x.Exponent > y.Exponent;
+  const UnpackedReal& l = xIsLarger ? x : y;
+  const UnpackedReal& s = xIsLarger ? y : x;
   const int difference = l.Exponent - s.Exponent;
-  if (difference >= AlignmentLimit) return {aIsLarger ? a : b, false};
+  if (difference >= AlignmentLimit) return {l, false};
 
   const std::uint64_t shifted = s.Working >> difference;
   int exponent = l.Exponent;
@@ -150,13 +166,26 @@ constexpr RealResult RealAdd(SixByteReal a, SixByteReal b) noexcept {
       working = l.Working - shifted;
       negative = l.Negative;
     }
-    if (working == 0) return {RealZero, false};
+    if (working == 0) return {};
     while ((working & WorkingTop) == 0) {
       working <<= 1;
-      if (--exponent == 0) return {RealZero, false};
+      if (--exponent == 0) return {};
     }
   }
-  return RoundToSixBytes(negative, exponent, working);
+  return RoundUnpacked(negative, exponent, working);
+}
+
+constexpr RealResult RealAdd(SixByteReal a, SixByteReal b) noexcept {
+  const UnpackedReal x = Unpack(a);
+  const UnpackedReal y = Unpack(b);
+  // An operand that changes nothing leaves the other as it is, byte for byte.
+  if (y.Exponent == 0) return {a, false};
+  if (x.Exponent == 0) return {b, false};
+  const int difference =
+      x.Exponent > y.Exponent ? x.Exponent - y.Exponent : y.Exponent - x.Exponent;
+  if (difference >= AlignmentLimit) return {x.Exponent > y.Exponent ? a : b, false};
+  const UnpackedResult sum = AddUnpacked(x, y);
+  return {Pack(sum.Value), sum.Overflow};
 }
 
 // Used by the decimal conversion, where they can neither overflow nor

@@ -305,6 +305,20 @@ void WriteInteger(TextStream& stream, std::int64_t value, std::int16_t width) no
 
 void FinishStatement(TextStream& stream) noexcept { CallFlushIfNoError(stream); }
 
+std::span<std::uint8_t> QuietRoom(TextStream& stream) noexcept {
+  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Writing ||
+      stream.FlushHandler != nullptr) {
+    return {};
+  }
+  // The buffer's last byte would start a hand-on.
+  return {stream.Buffer.data() + stream.BufferPos,
+          static_cast<std::size_t>(stream.BufferSize - 1 - stream.BufferPos)};
+}
+
+void FillQuietRoom(TextStream& stream, std::size_t count) noexcept {
+  stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + count);
+}
+
 void EndLine(TextStream& stream) noexcept {
   static constexpr std::uint8_t LineEnd[] = {CarriageReturn, LineFeed};
   if (BeginWrite(stream)) PutBytes(stream, LineEnd);

@@ -100,6 +100,13 @@ void FinishStatement(TextStream& stream) noexcept;
 void EndLine(TextStream& stream) noexcept;
 void SkipLine(TextStream& stream) noexcept;
 
+// For statements that can be put whole into the buffer exactly as their
+// items would: the room in a writing stream's buffer that bytes can fill
+// with no hand-on and no flush (none while an error is pending, or when the
+// device wants every statement), and filling some of it.
+std::span<std::uint8_t> QuietRoom(TextStream& stream) noexcept;
+void FillQuietRoom(TextStream& stream, std::size_t count) noexcept;
+
 // Shared by the write items of other concepts (WriteFixed): the checks every
 // write item makes first, and the padding in front of a text.
 bool BeginWrite(TextStream& stream) noexcept;

@@ -135,7 +135,8 @@ std::uint16_t GatherHandOn(WriteBlock& block, platform::Handle handle,
   if (block.Bytes.size() - block.End < bytes.size() || block.HandOns == MaxHandOns) {
     if (const std::uint16_t error = WriteOut(block, handle); error != IoError::None) return error;
   }
-  std::copy(bytes.begin(), bytes.end(), block.Bytes.begin() + static_cast<std::ptrdiff_t>(block.End));
+  std::copy(bytes.begin(), bytes.end(),
+            block.Bytes.begin() + static_cast<std::ptrdiff_t>(block.End));
   block.End += bytes.size();
   block.HandOnEnds[block.HandOns++] = static_cast<std::uint32_t>(block.End);
   block.Handle = handle;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/phone_number.h"
+#include "textio/integer_syntax.h"
 
 namespace {
 
@@ -53,6 +54,30 @@ TEST(IsPeakTimeTest, FromSevenToEighteenBothIncluded) {
   for (const auto& [time, peak] : cases) {
     EXPECT_EQ(billing::IsPeakTime(time), peak)
         << int(time.Hour) << ':' << int(time.Minute) << ':' << int(time.Second);
+  }
+}
+
+// The rule as the program has always applied it: the low byte of what the
+// integer conversion leaves for the first two characters.
+bool MobileByConversion(const billing::PhoneNumber& number) {
+  const std::string_view prefix = number.Text().substr(0, 2);
+  const auto value = static_cast<std::uint8_t>(textio::ParseInteger(prefix).Value);
+  return value == 39 || value == 41 || value == 71;
+}
+
+TEST(IsMobileNumberTest, AgreesWithTheConversionForEveryPrefix) {
+  std::string text;
+  for (int length = 0; length <= 2; ++length) {
+    for (int bytes = 0; bytes < (1 << (8 * length)); ++bytes) {
+      text.assign(static_cast<std::size_t>(length), '\0');
+      for (int i = 0; i < length; ++i)
+        text[static_cast<std::size_t>(i)] = static_cast<char>(bytes >> (8 * i));
+      const billing::PhoneNumber number = Number(text + "12345678");
+      const billing::PhoneNumber shortNumber = Number(text);
+      ASSERT_EQ(billing::IsMobileNumber(shortNumber), MobileByConversion(shortNumber))
+          << "bytes " << bytes << " of " << length;
+      ASSERT_EQ(billing::IsMobileNumber(number), MobileByConversion(number)) << "bytes " << bytes;
+    }
   }
 }
 

@@ -174,4 +174,29 @@ TEST(SixByteRealPropertyTest, SumIsTheSameWhicheverOperandComesFirst) {
   }
 }
 
+// A running sum kept unpacked gives, step by step, the bytes and the
+// overflow of adding each packed term to the packed sum.
+TEST(SixByteRealPropertyTest, UnpackedRunningSumIsThePackedOne) {
+  exact::Operands operands(41);
+  for (int sequence = 0; sequence < 2000; ++sequence) {
+    SixByteReal packed = textio::RealZero;
+    textio::UnpackedReal unpacked;
+    // Terms of either sign around one size, so that sums carry, cancel
+    // and overflow.
+    const int exponent = 1 + static_cast<int>(operands.Random() % 250);
+    for (int step = 0; step < 200; ++step) {
+      SixByteReal term = operands.Next(std::max(1, exponent - 45), std::min(255, exponent + 5));
+      if (operands.Random() % 8 == 0) term = textio::RealZero;
+      const textio::RealResult expected = textio::RealAdd(term, packed);
+      const textio::UnpackedResult sum = textio::AddUnpacked(textio::Unpack(term), unpacked);
+      ASSERT_EQ(sum.Overflow, expected.Overflow) << Hex(term) << " + " << Hex(packed);
+      if (expected.Overflow) break;
+      ASSERT_EQ(Hex(textio::Pack(sum.Value)), Hex(expected.Value))
+          << Hex(term) << " + " << Hex(packed);
+      packed = expected.Value;
+      unpacked = sum.Value;
+    }
+  }
+}
+
 }  // namespace
