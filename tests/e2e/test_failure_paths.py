@@ -92,6 +92,7 @@ class Limits(unittest.TestCase):
 
 
 @unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
+@unittest.skipIf(SANITIZED, "the sanitizers' own reads vary from run to run")
 class StopsRunToTheirEnd(unittest.TestCase):
     def test_a_break_during_the_failure_stop_loses_no_line(self):
         # The log's read fails and the break comes with the failure, so the
