@@ -22,9 +22,10 @@ namespace {
 using textio::CarriageReturn;
 using textio::LineFeed;
 
-constexpr int EscapeWaitMs = 50;  // silence after ESC that makes it the Esc key
 // The key that stands for the break on a PC: Ctrl-C.
 constexpr std::uint8_t BreakKeyCode = 3;
+// Ctrl-L, no key of the line editor: draws the whole screen anew.
+constexpr std::uint8_t RepaintKeyCode = 12;
 
 // What the console does differently on a terminal and without one; chosen
 // once, when the console starts.
@@ -79,8 +80,7 @@ KeyPress WaitForKey(Console& console) noexcept {
   for (;;) {
     if (console.Keys.HasKey()) return console.Keys.TakeKey();
     ShowScreen();
-    const int timeout = console.Keys.AwaitingSequence() ? EscapeWaitMs : -1;
-    const Fill fill = FillInput(console.Input, timeout, ShowScreen);
+    const Fill fill = FillInput(console.Input, console.Keys.WaitMs(), ShowScreen);
     // The terminal went away: end the run as the break key does.
     if (fill == Fill::Ended) ShowBreakAndStop();
     if (fill == Fill::Timeout) {
@@ -225,6 +225,10 @@ std::uint8_t NextKey() noexcept {
   }
   const KeyPress key = WaitForKey(console);
   ActOnBreak();
+  if (key.Code == RepaintKeyCode) {
+    console.Painter.Invalidate();
+    ShowScreen();
+  }
   if (key.Code != 0) return key.Code;
   if (key.Scan != 0) {
     console.State.PendingScanCode = key.Scan;

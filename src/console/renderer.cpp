@@ -24,21 +24,63 @@ void AppendNumber(std::string& out, unsigned n) {
 
 }  // namespace
 
-void Renderer::BeginDrawing(std::string& out) {
-  if (drawing_) return;
-  drawing_ = true;
-  out += "\x1b[?25l";
-}
-
+// The cheapest way from where the terminal's cursor is to a cell: a few
+// backspaces, CR, CR LF or LF, a move forward, or a move to the row and
+// column. Only the last two make the cursor travel visibly.
 void Renderer::MoveTo(std::uint16_t column, std::uint16_t row, std::string& out) {
   if (cursorKnown_ && cursor_ == Position{column, row}) return;
-  out += "\x1b[";
-  AppendNumber(out, row + 1u);
-  out += ';';
-  AppendNumber(out, column + 1u);
-  out += 'H';
+  std::string move = "\x1b[";
+  AppendNumber(move, row + 1u);
+  move += ';';
+  AppendNumber(move, column + 1u);
+  move += 'H';
+  bool travels = true;
+  if (cursorKnown_) {
+    const auto consider = [&](std::string shorter, bool visible) {
+      if (shorter.size() < move.size()) {
+        move = std::move(shorter);
+        travels = visible;
+      }
+    };
+    if (row == cursor_.Row && column < cursor_.Column) {
+      consider(std::string(cursor_.Column - column, '\b'), false);
+      if (column == 0) consider("\r", false);
+    }
+    if (row == cursor_.Row && column > cursor_.Column) {
+      std::string forward = "\x1b[";
+      if (column - cursor_.Column > 1) AppendNumber(forward, column - cursor_.Column);
+      consider(forward + 'C', true);
+    }
+    if (row == cursor_.Row + 1) {
+      if (column == cursor_.Column) consider("\n", false);
+      if (column == 0) consider("\r\n", false);
+    }
+  }
+  out += move;
+  travelled_ = travelled_ || travels;
   cursor_ = {column, row};
   cursorKnown_ = true;
+}
+
+// The bytes that rewrite cells from the cursor up to the given column of
+// its row, when they are shown already in the current colours: often
+// fewer than a move over them (a blank between words).
+bool Renderer::RewriteUpTo(const ScreenModel& model, std::uint16_t column, std::string& out) {
+  if (!cursorKnown_ || cursor_.Column >= column) return false;
+  std::string text;
+  std::array<char, MaxGlyphBytes> glyph{};
+  for (std::uint16_t at = cursor_.Column; at < column; ++at) {
+    const Cell& cell = model.At(at, cursor_.Row);
+    if (cell.Attribute != attribute_) return false;
+    text.append(glyph.data(), EncodeGlyph(cell.Code, glyph.data()));
+    if (text.size() > 3) return false;  // a move forward is never longer than that by much
+  }
+  std::string forward = "\x1b[";
+  if (column - cursor_.Column > 1) AppendNumber(forward, column - cursor_.Column);
+  if (text.size() > forward.size() + 1) return false;
+  out += text;
+  cursor_.Column = column;
+  return true;
 }
 
 void Renderer::SetAttribute(std::uint8_t attribute, std::string& out) {
@@ -59,7 +101,7 @@ void Renderer::SetAttribute(std::uint8_t attribute, std::string& out) {
 }
 
 void Renderer::Redraw(const ScreenModel& model, std::string& out) {
-  BeginDrawing(out);
+  travelled_ = true;
   attribute_ = -1;
   SetAttribute(DefaultAttribute, out);
   out += "\x1b[H\x1b[2J";
@@ -73,7 +115,6 @@ void Renderer::Redraw(const ScreenModel& model, std::string& out) {
 }
 
 void Renderer::Scroll(const ScreenModel& model, std::uint64_t count, std::string& out) {
-  BeginDrawing(out);
   // The rows that come in at the bottom are blank in the terminal's colours.
   SetAttribute(DefaultAttribute, out);
   MoveTo(0, static_cast<std::uint16_t>(rows_ - 1), out);
@@ -86,7 +127,7 @@ void Renderer::Scroll(const ScreenModel& model, std::uint64_t count, std::string
 
 std::string Renderer::Render(const ScreenModel& model) {
   std::string out;
-  drawing_ = false;
+  travelled_ = false;
   if (!known_ || model.Columns() != columns_ || model.Rows() != rows_) {
     Redraw(model, out);
   } else if (const std::uint64_t count = model.Scrolls() - scrolls_; count > 0) {
@@ -103,8 +144,9 @@ std::string Renderer::Render(const ScreenModel& model) {
       Cell& shown = shown_[static_cast<std::size_t>(row) * columns_ + column];
       const Cell& wanted = model.At(column, row);
       if (shown == wanted) continue;
-      BeginDrawing(out);
-      MoveTo(column, row, out);
+      if (!(cursorKnown_ && cursor_.Row == row && RewriteUpTo(model, column, out))) {
+        MoveTo(column, row, out);
+      }
       SetAttribute(wanted.Attribute, out);
       out.append(glyph.data(), EncodeGlyph(wanted.Code, glyph.data()));
       shown = wanted;
@@ -118,11 +160,15 @@ std::string Renderer::Render(const ScreenModel& model) {
   }
 
   for (; bells_ < model.Bells(); ++bells_) out += '\a';
-  if (!cursorKnown_ || cursor_ != model.Cursor()) {
-    BeginDrawing(out);
-    MoveTo(model.Cursor().Column, model.Cursor().Row, out);
+  const Position target = model.Cursor();
+  if (!cursorKnown_ || cursor_ != target) {
+    if (!(cursorKnown_ && cursor_.Row == target.Row && RewriteUpTo(model, target.Column, out))) {
+      MoveTo(target.Column, target.Row, out);
+    }
   }
-  if (drawing_) out += "\x1b[?25h";
+  // The cursor is hidden while it travels, so that it is never seen
+  // jumping about; text written where it stands needs nothing of the kind.
+  if (travelled_) out = "\x1b[?25l" + out + "\x1b[?25h";
   return out;
 }
 

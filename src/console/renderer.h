@@ -12,11 +12,14 @@
 //
 // Every sequence the program ever sends to a terminal:
 //   ESC [ row ; column H    put the cursor (1-based)
+//   ESC [ n C               move the cursor n columns forward
+//   BS, CR, LF              move it back, to the row's start, down a row
 //   ESC [ H ESC [ 2 J       home and erase the screen, for a full redraw
 //   ESC [ 0 m               default colours (attribute 07)
 //   ESC [ 0 ; fg ; bg m     other attributes: fg 30-37 or 90-97, bg 40-47,
 //                           and ; 5 for blink
-//   ESC [ ? 25 l / h        hide and show the cursor around an update
+//   ESC [ ? 25 l / h        hide and show the cursor around an update in
+//                           which it travels
 //   LF on the bottom row    scroll the screen up one row
 //   BEL                     the bell
 // and from the terminal backend, for the whole run: ESC [ ? 7 l (no
@@ -34,8 +37,8 @@ class Renderer {
   void Redraw(const ScreenModel& model, std::string& out);
   void Scroll(const ScreenModel& model, std::uint64_t count, std::string& out);
   void MoveTo(std::uint16_t column, std::uint16_t row, std::string& out);
+  bool RewriteUpTo(const ScreenModel& model, std::uint16_t column, std::string& out);
   void SetAttribute(std::uint8_t attribute, std::string& out);
-  void BeginDrawing(std::string& out);
 
   std::vector<Cell> shown_;
   std::uint16_t columns_ = 0;
@@ -46,7 +49,7 @@ class Renderer {
   int attribute_ = -1;  // -1: unknown
   Position cursor_;
   bool cursorKnown_ = false;
-  bool drawing_ = false;
+  bool travelled_ = false;  // the cursor moved in ways that show
 };
 
 }  // namespace console

@@ -20,7 +20,8 @@ std::uint16_t Bounded(std::uint16_t size, std::uint16_t largest) noexcept {
 ScreenModel::ScreenModel(std::uint16_t columns, std::uint16_t rows, std::uint8_t attribute)
     : columns_(Bounded(columns, MaxColumns)),
       rows_(Bounded(rows, MaxRows)),
-      cells_(static_cast<std::size_t>(columns_) * rows_, Cell{' ', attribute}),
+      width_(columns_),
+      cells_(static_cast<std::size_t>(width_) * rows_, Cell{' ', attribute}),
       bottomRight_{static_cast<std::uint16_t>(columns_ - 1), static_cast<std::uint16_t>(rows_ - 1)},
       attribute_(attribute) {}
 
@@ -51,36 +52,83 @@ void ScreenModel::LineFeed() {
 }
 
 void ScreenModel::ScrollUp() {
-  for (std::uint16_t row = topLeft_.Row; row < bottomRight_.Row; ++row) {
-    for (std::uint16_t column = topLeft_.Column; column <= bottomRight_.Column; ++column) {
-      CellAt(column, row) = CellAt(column, static_cast<std::uint16_t>(row + 1));
-    }
-  }
-  for (std::uint16_t column = topLeft_.Column; column <= bottomRight_.Column; ++column) {
-    CellAt(column, bottomRight_.Row) = Cell{' ', attribute_};
-  }
+  // Whole stored rows move, the cells beyond the margin with them.
+  const auto row = static_cast<std::ptrdiff_t>(width_);
+  std::copy(cells_.begin() + row, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - row, cells_.end(), Cell{' ', attribute_});
   ++scrolls_;
 }
 
 void ScreenModel::Clear() {
-  for (std::uint16_t row = topLeft_.Row; row <= bottomRight_.Row; ++row) {
-    for (std::uint16_t column = topLeft_.Column; column <= bottomRight_.Column; ++column) {
-      CellAt(column, row) = Cell{' ', attribute_};
-    }
-  }
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', attribute_});
   cursor_ = topLeft_;
+}
+
+void ScreenModel::Widen(std::uint16_t width) {
+  const auto relaid = [&](const std::vector<Cell>& rows) {
+    std::vector<Cell> wide(rows.size() / width_ * width, Cell{' ', attribute_});
+    for (std::size_t row = 0; row < rows.size() / width_; ++row) {
+      std::copy_n(rows.begin() + static_cast<std::ptrdiff_t>(row * width_), width_,
+                  wide.begin() + static_cast<std::ptrdiff_t>(row * width));
+    }
+    return wide;
+  };
+  std::vector<Cell> cells = relaid(cells_);
+  std::vector<Cell> above = relaid(above_);
+  std::vector<Cell> below = relaid(below_);
+  cells_ = std::move(cells);
+  above_ = std::move(above);
+  below_ = std::move(below);
+  width_ = width;
+}
+
+void ScreenModel::Shrink(std::uint16_t rows) {
+  const std::uint16_t drop = rows_ - rows;
+  // The rows below the cursor first, then those above it: the cursor's row
+  // stays in view.
+  const auto fromBottom = static_cast<std::ptrdiff_t>(std::min<int>(drop, rows_ - 1 - cursor_.Row));
+  const std::ptrdiff_t fromTop = drop - fromBottom;
+  const auto width = static_cast<std::ptrdiff_t>(width_);
+  below_.insert(below_.begin(), cells_.end() - fromBottom * width, cells_.end());
+  cells_.erase(cells_.end() - fromBottom * width, cells_.end());
+  above_.insert(above_.end(), cells_.begin(), cells_.begin() + fromTop * width);
+  cells_.erase(cells_.begin(), cells_.begin() + fromTop * width);
+  cursor_.Row = static_cast<std::uint16_t>(cursor_.Row - fromTop);
+  // Out of view for good beyond the largest screen.
+  const auto most = static_cast<std::ptrdiff_t>(std::size_t{MaxRows} * width_);
+  if (static_cast<std::ptrdiff_t>(above_.size()) > most) {
+    above_.erase(above_.begin(), above_.end() - most);
+  }
+  if (static_cast<std::ptrdiff_t>(below_.size()) > most) {
+    below_.erase(below_.begin() + most, below_.end());
+  }
+}
+
+void ScreenModel::Grow(std::uint16_t rows) {
+  // The reverse of shrinking: the rows above come back first, then those
+  // below, then blank ones.
+  const auto width = static_cast<std::ptrdiff_t>(width_);
+  std::ptrdiff_t add = rows - rows_;
+  const std::ptrdiff_t fromAbove =
+      std::min<std::ptrdiff_t>(add, static_cast<std::ptrdiff_t>(above_.size()) / width);
+  cells_.insert(cells_.begin(), above_.end() - fromAbove * width, above_.end());
+  above_.erase(above_.end() - fromAbove * width, above_.end());
+  cursor_.Row = static_cast<std::uint16_t>(cursor_.Row + fromAbove);
+  add -= fromAbove;
+  const std::ptrdiff_t fromBelow =
+      std::min<std::ptrdiff_t>(add, static_cast<std::ptrdiff_t>(below_.size()) / width);
+  cells_.insert(cells_.end(), below_.begin(), below_.begin() + fromBelow * width);
+  below_.erase(below_.begin(), below_.begin() + fromBelow * width);
+  add -= fromBelow;
+  cells_.insert(cells_.end(), static_cast<std::size_t>(add * width), Cell{' ', attribute_});
 }
 
 void ScreenModel::Resize(std::uint16_t columns, std::uint16_t rows) {
   columns = Bounded(columns, MaxColumns);
   rows = Bounded(rows, MaxRows);
-  std::vector<Cell> cells(static_cast<std::size_t>(columns) * rows, Cell{' ', attribute_});
-  for (std::uint16_t row = 0; row < std::min(rows, rows_); ++row) {
-    for (std::uint16_t column = 0; column < std::min(columns, columns_); ++column) {
-      cells[static_cast<std::size_t>(row) * columns + column] = At(column, row);
-    }
-  }
-  cells_ = std::move(cells);
+  if (columns > width_) Widen(columns);
+  if (rows < rows_) Shrink(rows);
+  if (rows > rows_) Grow(rows);
   columns_ = columns;
   rows_ = rows;
   topLeft_ = {0, 0};

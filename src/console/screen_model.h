@@ -37,7 +37,12 @@ class ScreenModel {
   void Show(std::uint8_t code);
   // Blanks the window in the current attribute; the cursor to its top left.
   void Clear();
-  // A new screen size (1 to the largest in each direction): the window
+  // A new screen size (1 to the largest in each direction), as a terminal
+  // takes it: with fewer rows, those below the cursor go out of view, and
+  // then those above it, so that the cursor's row stays in view; with more,
+  // they come back in the reverse order, and blank rows follow; fewer columns keep the cells beyond the
+  // margin, and more show them again. So shrinking and growing back with
+  // no output in between gives the earlier screen exactly. The window
   // becomes the whole screen, the cells keep
   // their place from the top left, the cursor stays inside.
   void Resize(std::uint16_t columns, std::uint16_t rows);
@@ -45,7 +50,7 @@ class ScreenModel {
   std::uint16_t Columns() const noexcept { return columns_; }
   std::uint16_t Rows() const noexcept { return rows_; }
   const Cell& At(std::uint16_t column, std::uint16_t row) const noexcept {
-    return cells_[static_cast<std::size_t>(row) * columns_ + column];
+    return cells_[static_cast<std::size_t>(row) * width_ + column];
   }
   Position Cursor() const noexcept { return cursor_; }
   Position WindowTopLeft() const noexcept { return topLeft_; }
@@ -58,14 +63,22 @@ class ScreenModel {
 
  private:
   Cell& CellAt(std::uint16_t column, std::uint16_t row) noexcept {
-    return cells_[static_cast<std::size_t>(row) * columns_ + column];
+    return cells_[static_cast<std::size_t>(row) * width_ + column];
   }
   void LineFeed();
+  void Widen(std::uint16_t width);
+  void Shrink(std::uint16_t rows);
+  void Grow(std::uint16_t rows);
   void ScrollUp();
 
   std::uint16_t columns_;
   std::uint16_t rows_;
-  std::vector<Cell> cells_;
+  std::uint16_t width_;      // of every stored row: the widest the screen has been
+  std::vector<Cell> cells_;  // rows_ rows of width_ cells
+  // Rows out of view after a shrink, width_ cells each: above, the topmost
+  // first; below, the nearest to the window first.
+  std::vector<Cell> above_;
+  std::vector<Cell> below_;
   Position cursor_;
   Position topLeft_;
   Position bottomRight_;

@@ -86,6 +86,95 @@ TEST(KeyDecoderTest, TableOfByteStrings) {
   }
 }
 
+// What each family of terminals sends for its keys, and the key it is; a
+// sequence that is no key is swallowed. Each case is also fed with an "x"
+// behind it, which must come through as typed.
+struct FamilyCase {
+  const char* Family;
+  std::string Bytes;
+  std::vector<KeyPress> Keys;
+};
+
+TEST(KeyDecoderTest, EveryFamilysSequences) {
+  const FamilyCase cases[] = {
+      {"xterm", "\x1b[A", {Ext(Scan::Up)}},
+      {"xterm", "\x1bOB", {Ext(Scan::Down)}},
+      {"xterm", "\x1b[1;2C", {Ext(Scan::Right)}},
+      {"xterm", "\x1b[1;5D", {Ext(Scan::Left)}},
+      {"xterm", "\x1b[1;3H", {Ext(Scan::Home)}},
+      {"xterm", "\x1b[1;6F", {Ext(Scan::End)}},
+      {"xterm", "\x1bOP", {Ext(Scan::F1)}},
+      {"xterm", "\x1b[1;2P", {Ext(Scan::F1)}},
+      {"xterm", "\x1b[15;5~", {Ext(Scan::F1 + 4)}},
+      {"xterm", "\x1b[24;8~", {Ext(Scan::F12)}},
+      {"xterm", "\x1b[3;3~", {Ext(Scan::Delete)}},
+      {"xterm", "\x1b[2~", {Ext(Scan::Insert)}},
+      {"xterm", "\x1b[E", {Ext(Scan::Other)}},
+      {"xterm", "\x1bO2R", {Ext(Scan::F1 + 2)}},
+      {"xterm modifyOtherKeys", "\x1b[27;5;97~", {Char(1)}},
+      {"xterm modifyOtherKeys", "\x1b[27;2;13~", {Char(13)}},
+      {"xterm modifyOtherKeys", "\x1b[27;3;97~", {Ext(Scan::Other)}},
+      {"xterm report", "\x1b[?1;2c", {Ext(Scan::Other)}},
+      {"xterm report", "\x1b[12;40R", {Ext(Scan::F1 + 2)}},
+      {"rxvt", "\x1b[a", {Ext(Scan::Up)}},
+      {"rxvt", "\x1bOd", {Ext(Scan::Left)}},
+      {"rxvt", "\x1b[2$", {Ext(Scan::Insert)}},
+      {"rxvt", "\x1b[3^", {Ext(Scan::Delete)}},
+      {"rxvt", "\x1b[5@", {Ext(Scan::PageUp)}},
+      {"rxvt", "\x1b[11^", {Ext(Scan::F1)}},
+      {"rxvt", "\x1b[23$", {Ext(Scan::F11)}},
+      {"rxvt", "\x1b[7~", {Ext(Scan::Home)}},
+      {"rxvt", "\x1b[8~", {Ext(Scan::End)}},
+      {"linux console", "\x1b[[A", {Ext(Scan::F1)}},
+      {"linux console", "\x1b[[E", {Ext(Scan::F1 + 4)}},
+      {"linux console", "\x1b[1~", {Ext(Scan::Home)}},
+      {"linux console", "\x1b[4~", {Ext(Scan::End)}},
+      {"linux console", "\x1b[G", {Ext(Scan::Other)}},
+      {"vt220", "\x1b[17~", {Ext(Scan::F1 + 5)}},
+      {"vt220", "\x1b[34~", {Ext(Scan::Other)}},
+      {"vt220", "\x1b[29~", {Ext(Scan::Other)}},
+      {"screen and tmux", "\x1b[1~\x1b[4~", {Ext(Scan::Home), Ext(Scan::End)}},
+      {"screen and tmux", "\x1bOH\x1bOF", {Ext(Scan::Home), Ext(Scan::End)}},
+      {"csi-u", "\x1b[97;5u", {Char(1)}},
+      {"csi-u", "\x1b[27u", {Esc}},
+      {"csi-u", "\x1b[13u", {Char(13)}},
+      {"csi-u", "\x1b[127u", {Backspace}},
+      {"csi-u", "\x1b[225u", {Char(0xA0)}},
+      {"csi-u", "\x1b[97;3u", {Ext(Scan::Other)}},
+      {"csi-u", "\x1b[57399u", {Ext(Scan::Other)}},
+      {"alt", "\x1b[\x1b[A", {Ext(Scan::Up)}},
+      {"alt", "\x1bO\x1b[B", {Ext(Scan::Down)}},
+      {"alt", "\x1b[1;\x1b[C", {Ext(Scan::Right)}},
+  };
+  for (const FamilyCase& c : cases) {
+    EXPECT_EQ(Decode({c.Bytes}), c.Keys) << c.Family << " " << testing::PrintToString(c.Bytes);
+    std::vector<KeyPress> followed = c.Keys;
+    followed.push_back(Char('x'));
+    EXPECT_EQ(Decode({c.Bytes + "x"}), followed)
+        << c.Family << " " << testing::PrintToString(c.Bytes) << " then x";
+  }
+}
+
+TEST(KeyDecoderTest, ATailThatArrivesLateIsNeverTyped) {
+  // ESC, silence (the Esc key), then the rest of an arrow key.
+  EXPECT_EQ(Decode({"\x1b", "|", "[A", "x"}), (std::vector{Esc, Char('x')}));
+  EXPECT_EQ(Decode({"\x1b", "|", "[1;5", "B", "y"}), (std::vector{Esc, Char('y')}));
+  // Once the late window is over, "[" is a character again.
+  EXPECT_EQ(Decode({"\x1b", "|", "|", "[A"}), (std::vector{Esc, Char('['), Char('A')}));
+  // An Esc key and then other typing stays as it is.
+  EXPECT_EQ(Decode({"\x1b", "|", "12"}), (std::vector{Esc, Char('1'), Char('2')}));
+}
+
+TEST(KeyDecoderTest, WaitsLongerThanASlowLinkTakes) {
+  KeyDecoder decoder;
+  EXPECT_LT(decoder.WaitMs(), 0);
+  decoder.Feed(0x1B);
+  EXPECT_GE(decoder.WaitMs(), 100);
+  EXPECT_LE(decoder.WaitMs(), 500);
+  decoder.Timeout();
+  EXPECT_EQ(decoder.WaitMs(), console::LateTailMs);
+}
+
 TEST(KeyDecoderTest, WaitsForMoreAfterEscape) {
   KeyDecoder decoder;
   decoder.Feed(0x1B);

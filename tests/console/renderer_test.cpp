@@ -29,7 +29,7 @@ TEST(RendererTest, SendsOnlyWhatChanged) {
   Show(screen, "\r\n  x");
   EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[2;3Hx\x1b[?25h");
   Show(screen, "\b");
-  EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[2;3H\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen), "\b");
 }
 
 TEST(RendererTest, GlyphsGoOutAsUtf8AndNeverAsControlBytes) {
@@ -37,10 +37,7 @@ TEST(RendererTest, GlyphsGoOutAsUtf8AndNeverAsControlBytes) {
   Renderer renderer;
   renderer.Render(screen);
   Show(screen, "\xA0\x82\x93\x1b\x01\t\x7f");
-  EXPECT_EQ(renderer.Render(screen),
-            "\x1b[?25l"
-            "áéô←☺○⌂"
-            "\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen), "áéô←☺○⌂");
 }
 
 TEST(RendererTest, AScrollIsSentAsAScroll) {
@@ -50,7 +47,7 @@ TEST(RendererTest, AScrollIsSentAsAScroll) {
   renderer.Render(screen);
   Show(screen, "\r\nd");
   // Scroll at the bottom row, then only the new cell.
-  EXPECT_EQ(renderer.Render(screen), "\x1b[?25l\x1b[3;1H\nd\x1b[?25h");
+  EXPECT_EQ(renderer.Render(screen), "\b\nd");
 }
 
 TEST(RendererTest, AttributesAndTheLastColumn) {
@@ -62,6 +59,33 @@ TEST(RendererTest, AttributesAndTheLastColumn) {
   // is put where the model's went explicitly.
   Show(screen, "abc");
   EXPECT_EQ(renderer.Render(screen), "\x1b[?25labc\x1b[2;1H\x1b[?25h");
+}
+
+TEST(RendererTest, TheCheapestWayToEachCell) {
+  struct Case {
+    const char* Name;
+    std::string Before;
+    std::string Shown;
+    std::string Sent;
+  };
+  const Case cases[] = {
+      {"a typed character is the character alone", "ab", "c", "c"},
+      {"an erased one is backspace, blank, backspace", "abc", "\b \b", "\b \b"},
+      {"the next line is CR LF", "ab", "\r\nx", "\r\nx"},
+      {"a blank between words is rewritten", "ab", " cd", " cd"},
+      {"a gap of many blanks is a move forward", "ab", "      cd", "\x1b[?25l\x1b[6Ccd\x1b[?25h"},
+      {"a prompt's last blank is rewritten for the cursor", "ab:", " ", " "},
+      {"back to the line's start", "abcdefgh", "\rX", "\rX"},
+      {"a cell far away is a move to it", "", "\r\n\r\n     x", "\x1b[?25l\x1b[3;6Hx\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    ScreenModel screen(20, 5);
+    Renderer renderer;
+    Show(screen, c.Before);
+    renderer.Render(screen);
+    Show(screen, c.Shown);
+    EXPECT_EQ(renderer.Render(screen), c.Sent) << c.Name;
+  }
 }
 
 TEST(RendererTest, BellRingsOnce) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/screen_text.h"
 
@@ -59,18 +60,54 @@ TEST(ScreenModelTest, ClearBlanksInTheAttributeAndHomesTheCursor) {
   EXPECT_EQ(screen.Cursor(), (Position{0, 0}));
 }
 
-TEST(ScreenModelTest, ResizeKeepsCellsFromTheTopLeftAndTheCursorInside) {
+// The screen as rows of text, top to bottom.
+std::vector<std::string> Rows(const ScreenModel& screen) {
+  std::vector<std::string> rows;
+  for (std::uint16_t row = 0; row < screen.Rows(); ++row) rows.push_back(Row(screen, row));
+  return rows;
+}
+
+TEST(ScreenModelTest, FewerRowsHideThoseBelowTheCursorThenThoseAbove) {
+  ScreenModel screen(6, 5);
+  Show(screen, "abcde\r\n12\r\nxyz");  // the cursor on the third row
+  const std::vector<std::string> before = Rows(screen);
+  screen.Resize(6, 3);
+  EXPECT_EQ(Rows(screen), (std::vector<std::string>{"abcde ", "12    ", "xyz   "}));
+  EXPECT_EQ(screen.Cursor(), (Position{3, 2}));
+  EXPECT_EQ(screen.WindowBottomRight(), (Position{5, 2}));
+  screen.Resize(6, 1);  // the cursor's row stays in view
+  EXPECT_EQ(Rows(screen), (std::vector<std::string>{"xyz   "}));
+  EXPECT_EQ(screen.Cursor(), (Position{3, 0}));
+  screen.Resize(6, 5);
+  EXPECT_EQ(Rows(screen), before);
+  EXPECT_EQ(screen.Cursor(), (Position{3, 2}));
+  screen.Resize(6, 6);  // then blank rows
+  EXPECT_EQ(Row(screen, 5), "      ");
+}
+
+TEST(ScreenModelTest, FewerColumnsKeepTheCellsBeyondTheMargin) {
   ScreenModel screen(6, 3);
-  Show(screen, "abcde\r\n\r\nxyz");
-  screen.Resize(4, 2);
+  Show(screen, "abcde\r\nxyz");
+  screen.Resize(4, 3);
   EXPECT_EQ(Row(screen, 0), "abcd");
   EXPECT_EQ(screen.Cursor(), (Position{3, 1}));
-  EXPECT_EQ(screen.WindowBottomRight(), (Position{3, 1}));
-  screen.Resize(8, 4);
-  EXPECT_EQ(Row(screen, 0), "abcd    ");
-  EXPECT_EQ(Row(screen, 3), "        ");
-  Show(screen, "12345");  // the window is the whole new screen
-  EXPECT_EQ(Row(screen, 1), "   12345");
+  Show(screen, "1");  // and wraps at the new margin
+  EXPECT_EQ(Row(screen, 1), "xyz1");
+  EXPECT_EQ(screen.Cursor(), (Position{0, 2}));
+  screen.Resize(8, 3);
+  EXPECT_EQ(Rows(screen), (std::vector<std::string>{"abcde   ", "xyz1    ", "        "}));
+}
+
+TEST(ScreenModelTest, OutputWhileSmallThenGrowing) {
+  ScreenModel screen(5, 3);
+  Show(screen, "a\r\nb\r\nc");
+  screen.Resize(5, 2);    // "a" out of view above
+  Show(screen, "\r\nd");  // scrolls "b" away
+  EXPECT_EQ(Rows(screen), (std::vector<std::string>{"c    ", "d    "}));
+  screen.Resize(5, 3);
+  EXPECT_EQ(Rows(screen), (std::vector<std::string>{"a    ", "c    ", "d    "}));
+  Show(screen, "e");
+  EXPECT_EQ(Row(screen, 2), "de   ");
 }
 
 }  // namespace
