@@ -241,9 +241,13 @@ namespace {
 
 void ShowBreakAndStop() noexcept {
   Mode->DropInput();
-  for (const std::uint8_t code : {std::uint8_t{'^'}, std::uint8_t{'C'}, CarriageReturn, LineFeed}) {
-    WriteConsoleCharacter(code);
+  // A terminal that echoes control keys has shown the "^C" already.
+  if (!platform::TerminalShowedTheBreak()) {
+    WriteConsoleCharacter('^');
+    WriteConsoleCharacter('C');
   }
+  WriteConsoleCharacter(CarriageReturn);
+  WriteConsoleCharacter(LineFeed);
   Mode->Show();
   textio::StopProgram(textio::BreakExitCode);
 }

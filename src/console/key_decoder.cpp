@@ -164,7 +164,8 @@ void KeyDecoder::FinishCsi(std::uint8_t final) noexcept {
     return;
   }
   const std::uint32_t first = parameters_[0];
-  const std::uint32_t modifiers = parameterCount_ >= 2 && parameters_[1] > 0 ? parameters_[1] - 1 : 0;
+  const std::uint32_t modifiers =
+      parameterCount_ >= 2 && parameters_[1] > 0 ? parameters_[1] - 1 : 0;
   switch (final) {
     case '~':
     case '$':

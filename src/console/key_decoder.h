@@ -82,11 +82,11 @@ class KeyDecoder {
  private:
   enum class State : std::uint8_t {
     Ground,
-    Escape,       // after ESC
-    Csi,          // after ESC [
-    LinuxKey,     // after ESC [ [: one letter follows
-    Ss3,          // after ESC O
-    LateTail,     // right after an Esc that silence made
+    Escape,    // after ESC
+    Csi,       // after ESC [
+    LinuxKey,  // after ESC [ [: one letter follows
+    Ss3,       // after ESC O
+    LateTail,  // right after an Esc that silence made
   };
   static constexpr std::size_t MaxParameters = 4;
 
@@ -103,8 +103,8 @@ class KeyDecoder {
   std::size_t parameterCount_ = 0;
   bool privateMarker_ = false;  // a "<=>?" parameter byte: not a key
   bool intermediate_ = false;
-  bool late_ = false;            // the sequence began after an Esc that silence made
-  bool swallowUtf8_ = false;     // the rest of a character typed with Alt
+  bool late_ = false;         // the sequence began after an Esc that silence made
+  bool swallowUtf8_ = false;  // the rest of a character typed with Alt
 
   std::array<KeyPress, Capacity> keys_{};
   std::size_t first_ = 0;

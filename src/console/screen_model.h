@@ -40,11 +40,10 @@ class ScreenModel {
   // A new screen size (1 to the largest in each direction), as a terminal
   // takes it: with fewer rows, those below the cursor go out of view, and
   // then those above it, so that the cursor's row stays in view; with more,
-  // they come back in the reverse order, and blank rows follow; fewer columns keep the cells beyond the
-  // margin, and more show them again. So shrinking and growing back with
-  // no output in between gives the earlier screen exactly. The window
-  // becomes the whole screen, the cells keep
-  // their place from the top left, the cursor stays inside.
+  // they come back in the reverse order, and blank rows follow; fewer columns keep the cells beyond
+  // the margin, and more show them again. So shrinking and growing back with no output in between
+  // gives the earlier screen exactly. The window becomes the whole screen, the cells keep their
+  // place from the top left, the cursor stays inside.
   void Resize(std::uint16_t columns, std::uint16_t rows);
 
   std::uint16_t Columns() const noexcept { return columns_; }

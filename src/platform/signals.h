@@ -25,6 +25,9 @@ void PutBackSignals() noexcept;
 void HoldBackBreak() noexcept;
 
 bool BreakPending() noexcept;
+// Whether the last break came from the keyboard of the process's terminal
+// (rather than from another process).
+bool BreakFromTheKeyboard() noexcept;
 void ClearBreak() noexcept;
 bool ResizePending() noexcept;
 void ClearResize() noexcept;

@@ -45,4 +45,9 @@ long ReadInput(std::span<std::uint8_t> bytes) noexcept;
 // Drops bytes typed ahead that nobody has read yet.
 void DiscardInput() noexcept;
 
+// Whether the terminal showed the last break itself: it came from the
+// keyboard of standard output's terminal, which echoes control keys (as
+// "^C") because the program does not run it in its own modes.
+bool TerminalShowedTheBreak() noexcept;
+
 }  // namespace platform

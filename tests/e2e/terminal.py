@@ -23,7 +23,8 @@ class Pane:
     that it runs as a job of its own that can be stopped and continued."""
 
     def __init__(self, width: int = 80, height: int = 25, log: bytes | None = b"",
-                 wrapper: str = "", job_control: bool = False, wait: bool = True):
+                 wrapper: str = "", job_control: bool = False, wait: bool = True,
+                 stdin: str = ""):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is needed for the terminal tests")
         self.socket = f"telefonszamla-{uuid.uuid4().hex[:8]}"
@@ -33,7 +34,9 @@ class Pane:
         self.status = self.workdir / "status.txt"
         # After the program the shell notes its exit code and the terminal's
         # modes, then waits, so the pane and its screen stay.
-        run = (f"{wrapper} {os.path.abspath(PROGRAM)}; "
+        # stdin: a command whose output becomes the program's standard input.
+        feed = f"{stdin} | " if stdin else ""
+        run = (f"{feed}{wrapper} {os.path.abspath(PROGRAM)}; "
                f"echo \"exit $?\" > {self.status}.tmp; stty -a >> {self.status}.tmp; "
                f"mv {self.status}.tmp {self.status}")
         if job_control:
@@ -120,6 +123,13 @@ class Pane:
                     return int(pid)
             time.sleep(0.05)
         raise AssertionError("the program is not running")
+
+    def send_bytes(self, data: bytes):
+        """Sends raw bytes, as a terminal sends them for keys."""
+        self.tmux("send-keys", "-t", "run", "-H", *(f"{b:02x}" for b in data))
+
+    def tty(self) -> str:
+        return self.tmux("display", "-p", "-t", "run", "#{pane_tty}").strip()
 
     def resize(self, width: int, height: int):
         self.tmux("resize-window", "-t", "run", "-x", str(width), "-y", str(height))

@@ -3,6 +3,7 @@ key, and a sane terminal after every way out."""
 
 import os
 import signal
+import time
 import unittest
 
 from calls import Call, log_bytes
@@ -200,6 +201,108 @@ class WaysOut(TerminalCase):
         self.assertTrue(screen.endswith("A csúcsdíjas hívásokért fizetendô : 138.\n35"), screen)
         pane.press("Enter")
         self.assert_sane_after(pane, 0)
+
+
+# A few keys of each family of terminals, each followed by a digit: only
+# the digits may reach the line.
+FAMILY_KEYS = {
+    "xterm": [b"\x1b[A", b"\x1b[1;5D", b"\x1bOP", b"\x1b[15;2~", b"\x1b[27;3;97~"],
+    "rxvt": [b"\x1b[a", b"\x1bOd", b"\x1b[2$", b"\x1b[3^", b"\x1b[5@", b"\x1b[11^"],
+    "linux console": [b"\x1b[[A", b"\x1b[[E", b"\x1b[1~", b"\x1b[G"],
+    "vt220": [b"\x1b[17~", b"\x1b[34~", b"\x1b[4~"],
+    "screen and tmux": [b"\x1b[1~", b"\x1bOH", b"\x1b[4~"],
+    "csi-u": [b"\x1b[97;3u", b"\x1b[57399u", b"\x1b[9;5u"],
+    "alt": [b"\x1b[\x1b[A", b"\x1bx"],
+}
+
+
+class Keyboards(TerminalCase):
+    def test_every_familys_keys_leave_no_trace(self):
+        pane = self.open()
+        typed = ""
+        for keys in FAMILY_KEYS.values():
+            for sequence in keys:
+                pane.send_bytes(sequence + b"1")
+                typed += "1"
+                pane.wait_for(lambda s, n=len(typed): s.split("\n")[0].endswith("!: " + "1" * n))
+        self.assertEqual(pane.text().split("\n")[0], "Adjon meg egy telefonszámot!: " + typed)
+
+    def test_an_arrow_key_over_a_slow_link(self):
+        pane = self.open()
+        pane.type("12")
+        pane.send_bytes(b"\x1b")
+        time.sleep(0.08)  # the rest of the key comes later, as over a slow link
+        pane.send_bytes(b"[A3")
+        pane.wait_for(lambda s: s.split("\n")[0].endswith("123"))
+        # Later still: the Esc key erases the line, and the tail is not typed.
+        pane.send_bytes(b"\x1b")
+        time.sleep(0.5)
+        pane.send_bytes(b"[A4")
+        pane.wait_for(lambda s: s.split("\n")[0] == "Adjon meg egy telefonszámot!: 4")
+
+
+class Repaint(TerminalCase):
+    def test_ctrl_l_draws_the_whole_screen_again(self):
+        pane = self.open()
+        self.answer(pane, "3912345678", "10")
+        pane.type("3")
+        before = pane.wait_for(lambda s: "perc: 3" in s)
+        # A background job writes to the same terminal.
+        with open(pane.tty(), "w") as terminal:
+            terminal.write("\x1b[H\x1b[2JSPOILED by a background job\r\n")
+        pane.wait_for(lambda s: "SPOILED" in s)
+        pane.press("C-l")
+        self.assertEqual(pane.wait_for(lambda s: "SPOILED" not in s), before)
+        pane.type("0")  # the cursor is back where the line goes on
+        self.assertIn("perc: 30", pane.wait_for(lambda s: "perc: 30" in s))
+
+
+class Resizing(TerminalCase):
+    def test_shrinking_and_growing_back_gives_the_same_screen(self):
+        pane = self.open(80, 25)
+        self.answer(pane, "3912345678", "10", "0", "0", "10", "1")
+        before = pane.wait_for(lambda s: s.count("mperc:") == 2)
+        pane.resize(80, 5)
+        small = pane.wait_for(lambda s: len(s.split("\n")) <= 5)
+        # The cursor's row stays in view: the prompt being answered.
+        self.assertTrue(small.rstrip().endswith("mperc:"), small)
+        pane.resize(80, 25)
+        self.assertEqual(pane.wait_for(lambda s: s.startswith("Adjon")), before)
+        self.answer(pane, "1")
+        self.assertIn("A számlázott percek száma: 2", pane.wait_for(lambda s: "percek" in s))
+
+
+class FewBytes(TerminalCase):
+    def test_the_dialogue_and_an_echo_take_few_bytes(self):
+        trace = "/tmp/telefonszamla-writes-%d.txt" % os.getpid()
+        self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
+        pane = self.open(log=LOG)
+        pane.close()
+        pane = Pane(80, 25, LOG, wrapper=f"strace -qq -o {trace} -e trace=read,write -e abbrev=none")
+        self.addCleanup(pane.close)
+        pane.type("3")
+        pane.wait_for(lambda s: "!: 3" in s)
+        self.answer(pane, "912345678", "10", "0", "0", "10", "1", "1")
+        screen = pane.wait_for(lambda s: "138.35" in s)
+        pane.press("Enter")
+        self.assert_sane_after(pane, 0)
+        lines = open(trace).read().splitlines()
+        writes = [int(line.rsplit("=", 1)[1]) for line in lines if line.startswith("write(1,")]
+        text = len(screen.replace("\n", "\r\n").encode())
+        self.assertLessEqual(sum(writes), 1.5 * text, f"{sum(writes)} bytes for {text}")
+        # The typed "3": one write right after its read, of the character alone.
+        typed = next(i for i, line in enumerate(lines) if line.startswith('read(0, "3"'))
+        self.assertTrue(lines[typed + 1].startswith('write(1, "3", 1)'), lines[typed + 1])
+
+
+class PlainOnATerminal(TerminalCase):
+    def test_the_break_shows_one_caret_c(self):
+        pane = Pane(60, 10, LOG, stdin="(trap '' INT; sleep 2)")
+        self.addCleanup(pane.close)
+        pane.press("C-c")
+        code, _ = pane.wait_for_exit()
+        self.assertEqual(code, 255)
+        self.assertEqual(pane.text().split("\n")[0], "Adjon meg egy telefonszámot!: ^C")
 
 
 if __name__ == "__main__":

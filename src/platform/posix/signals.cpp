@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t BreakFlag = 0;
+volatile std::sig_atomic_t BreakFromKeyboard = 0;
 volatile std::sig_atomic_t ResizeFlag = 0;
 void (*volatile RestoreHook)() noexcept = nullptr;
 void (*volatile ResumeHook)() noexcept = nullptr;
@@ -32,7 +33,17 @@ bool SuspendTaken = false;
 bool SignalsTaken = false;
 bool TerminalWatched = false;
 
-extern "C" void NoteBreak(int) { BreakFlag = 1; }
+extern "C" void NoteBreak(int, siginfo_t* info, void*) {
+  // The terminal's driver sends the break of its keyboard itself; where the
+  // system does not say so, the break counts as sent by a process.
+#ifdef SI_KERNEL
+  BreakFromKeyboard = info != nullptr && info->si_code == SI_KERNEL ? 1 : 0;
+#else
+  BreakFromKeyboard = 0;
+  static_cast<void>(info);
+#endif
+  BreakFlag = 1;
+}
 extern "C" void NoteResize(int) { ResizeFlag = 1; }
 
 struct sigaction Action(void (*handler)(int), int flags) noexcept;
@@ -93,7 +104,8 @@ void TakeOverSignals() noexcept {
   if (SignalsTaken) return;
   SignalsTaken = true;
   BreakFlag = 0;
-  const struct sigaction onBreak = Action(NoteBreak, 0);
+  struct sigaction onBreak = Action(SIG_DFL, SA_SIGINFO);
+  onBreak.sa_sigaction = NoteBreak;
   sigaction(SIGINT, &onBreak, &SavedBreak);
   const struct sigaction ignore = Action(SIG_IGN, 0);
   sigaction(SIGPIPE, &ignore, &SavedBrokenPipe);
@@ -157,6 +169,7 @@ void HoldBackBreak() noexcept {
 }
 
 bool BreakPending() noexcept { return BreakFlag != 0; }
+bool BreakFromTheKeyboard() noexcept { return BreakFromKeyboard != 0; }
 void ClearBreak() noexcept { BreakFlag = 0; }
 bool ResizePending() noexcept { return ResizeFlag != 0; }
 void ClearResize() noexcept { ResizeFlag = 0; }

@@ -122,4 +122,14 @@ long ReadInput(std::span<std::uint8_t> bytes) noexcept {
 
 void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }
 
+bool TerminalShowedTheBreak() noexcept {
+  struct termios modes {};
+  if (!BreakFromTheKeyboard() || ::tcgetattr(StandardOutputHandle, &modes) != 0) return false;
+#ifdef ECHOCTL
+  return (modes.c_lflag & ECHO) != 0 && (modes.c_lflag & ECHOCTL) != 0;
+#else
+  return false;
+#endif
+}
+
 }  // namespace platform
