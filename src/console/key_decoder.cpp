@@ -15,8 +15,8 @@ constexpr KeyPress Extended(std::uint8_t scan) { return {0, scan}; }
 constexpr KeyPress EscapeKey{EscapeByte, Scan::Escape};
 constexpr KeyPress BackspaceKey{BackspaceCode, Scan::Backspace};
 
-// The modifier bits of a key's parameter (1 + bits).
-constexpr std::uint32_t ShiftBit = 1;
+// The modifier bits of a key's parameter (1 + bits); shift (1) changes
+// nothing here, the character already is the shifted one.
 constexpr std::uint32_t AltBit = 2;
 constexpr std::uint32_t ControlBit = 4;
 constexpr std::uint32_t MetaBit = 8;
