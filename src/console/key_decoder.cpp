@@ -220,12 +220,10 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
         state_ = State::LinuxKey;
       } else if (byte >= 0x30 && byte <= 0x3F) {
         Parameter(byte);
-      } else if (byte == '$' && !intermediate_) {
-        FinishCsi(byte);  // rxvt's shifted keys end here
+      } else if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && !intermediate_)) {
+        FinishCsi(byte);  // a final byte, or the "$" that ends rxvt's shifted keys
       } else if (byte >= 0x20 && byte <= 0x2F) {
         intermediate_ = true;
-      } else if (byte >= 0x40 && byte <= 0x7E) {
-        FinishCsi(byte);
       } else {
         state_ = State::Ground;  // not a sequence after all
         late_ = false;
