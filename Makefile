@@ -1,37 +1,66 @@
 # The two commands of the project: `make run` and `make test`.
 BUILD_DIR ?= build
+RUN_DIR ?= $(BUILD_DIR)-run
 SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 FUZZ_DIR ?= $(BUILD_DIR)-fuzz
+BENCH_DIR ?= $(BUILD_DIR)-bench
+PACKAGE_DIR ?= $(BUILD_DIR)-package
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
+CLANGXX ?= clang++-14
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build build-sanitize run test lint fuzz bench clean
+.PHONY: all build build-sanitize run install package test lint fuzz bench clean
 
 all: build
 
+# The program and every test, warnings as errors.
 build:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DTELEFONSZAMLA_WERROR=ON >/dev/null
 	cmake --build $(BUILD_DIR)
 
-# Runs the program on the call log in sample/; it writes sample/percek.txt.
-run: build
-	cd sample && ../$(BUILD_DIR)/src/telefonszamla
+# Builds the program alone and runs it on the call log in sample/; it writes
+# sample/percek.txt. A failure of the program is reported by make, with
+# make's own exit code: run the program directly to see its own.
+run:
+	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
+	cmake --build $(RUN_DIR) --target telefonszamla
+	cd sample && ../$(RUN_DIR)/src/telefonszamla
+
+# Installs the program, its manual pages and its documents under PREFIX.
+install:
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
+	cmake --build $(PACKAGE_DIR)
+	cmake --install $(PACKAGE_DIR) --prefix $(PREFIX)
+
+# A Debian package and a tar archive, in $(PACKAGE_DIR).
+package:
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
+	cmake --build $(PACKAGE_DIR)
+	cd $(PACKAGE_DIR) && cpack
 
 # The same program and tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, halting on the first report.
 build-sanitize:
-	CXX=clang++ cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
-	  -DTELEFONSZAMLA_SANITIZE=address,undefined >/dev/null
+	CXX=$(CLANGXX) cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DTELEFONSZAMLA_WERROR=ON -DTELEFONSZAMLA_SANITIZE=address,undefined >/dev/null
 	cmake --build $(SANITIZE_DIR)
 
-# Every test, on the plain build and again on the sanitized one, then the
-# format and static checks.
-test: build build-sanitize
+# Every test, on the plain build and again on the sanitized one; the
+# packages, checked and run; two builds from different folders compared;
+# then the format and static checks.
+test: build build-sanitize package
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
+	python3 tests/package/check_package.py $(PACKAGE_DIR)
+	tests/package/reproducible.sh
 	$(MAKE) --no-print-directory lint
 
 lint: build
@@ -42,19 +71,19 @@ lint: build
 # Each fuzz target for FUZZ_SECONDS, with the sanitizers, from the seeds in
 # tests/fuzz/seeds; a crash or a report fails.
 fuzz:
-	CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	CXX=$(CLANGXX) cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_FUZZ=ON \
 	  -DTELEFONSZAMLA_SANITIZE=address,undefined >/dev/null
 	cmake --build $(FUZZ_DIR)
 	tests/fuzz/run_fuzzers.sh $(FUZZ_DIR)/tests/fuzz $(FUZZ_SECONDS)
 
 # An optimised build, the six-byte micro benchmarks and the whole program on
-# generated logs against mawk, wc -l and cat.
+# generated logs against mawk, wc -l and cat, with the goals.
 bench:
-	cmake -S . -B $(BUILD_DIR)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_BENCH=ON >/dev/null
-	cmake --build $(BUILD_DIR)-bench
-	python3 bench/run_bench.py $(BUILD_DIR)-bench
+	cmake --build $(BENCH_DIR)
+	python3 bench/run_bench.py $(BENCH_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR)

@@ -64,7 +64,7 @@ def decode_output(raw: bytes) -> str:
 
 def run_program(answers: str | bytes, workdir: Path | None = None, log: bytes | None = None,
                 timeout: float = 60, as_nobody: bool = False, wrap: list[str] = (),
-                **popen) -> Run:
+                args: list[str] = (), **popen) -> Run:
     """Runs the program with the given standard input in workdir (a new
     temporary directory when none is given); log becomes hivasok.txt.
     as_nobody runs a copy of the program as an unprivileged user, for the
@@ -81,7 +81,7 @@ def run_program(answers: str | bytes, workdir: Path | None = None, log: bytes | 
         shutil.copy(PROGRAM, copy)
         os.chmod(workdir, 0o777)
         command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", str(copy)]
-    completed = subprocess.run([*wrap, *command], input=data, cwd=workdir,
+    completed = subprocess.run([*wrap, *command, *args], input=data, cwd=workdir,
                                stdout=subprocess.PIPE, timeout=timeout, **popen)
     return Run(completed.returncode, completed.stdout, workdir)
 

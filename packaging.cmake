@@ -1,0 +1,31 @@
+# make package: a Debian package and a tar archive of what `cmake --install`
+# puts in place.
+set(CPACK_PACKAGE_NAME telefonszamla)
+set(CPACK_PACKAGE_VENDOR "The telefonszamla authors")
+set(CPACK_PACKAGE_CONTACT "The telefonszamla authors <telefonszamla@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "telephone bill from a call log, in Hungarian")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "telefonszamla asks for one phone number and says whether it is a mobile or
+a landline number, asks for the start and end time of one call and prints
+its billed minutes, reads the call log hivasok.txt, writes the minutes file
+percek.txt and prints a summary with the amount due for peak-time calls.
+It talks Hungarian, on a full-screen terminal console with its own line
+editor, or with plain text on pipes.")
+# A static program needs nothing; otherwise the libraries it was linked with.
+if(NOT TELEFONSZAMLA_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+# What Debian wants of every package's documentation: the copyright, and
+# the changelog under its own name (man/CMakeLists.txt).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME telefonszamla)
+
+include(CPack)

@@ -1,0 +1,98 @@
+"""The Debian package and the tar archive that `make package` made: their
+fields and contents, lintian's verdict, and the unpacked program running
+the sample log through a pipe.  Usage: check_package.py PACKAGE_DIR"""
+
+import re
+import subprocess
+import sys
+import tarfile
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+
+from harness import SOURCE, single_call, summary  # noqa: E402
+
+FILES = ["./usr/bin/telefonszamla", "./usr/share/man/man1/telefonszamla.1.gz",
+         "./usr/share/man/hu/man1/telefonszamla.1.gz",
+         "./usr/share/doc/telefonszamla/README.md", "./usr/share/doc/telefonszamla/LICENSE",
+         "./usr/share/doc/telefonszamla/CHANGELOG.md",
+         "./usr/share/doc/telefonszamla/changelog.gz",
+         "./usr/share/doc/telefonszamla/copyright",
+         "./usr/share/doc/telefonszamla/hivasok.txt"]
+ANSWERS = b"3912345678\n10\n0\n0\n10\n1\n1\n\n"
+EXPECTED = single_call("mobil", 2) + summary(14, 6, 68, 185, "7469.57")
+
+
+def output(*command: str) -> str:
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          check=True).stdout.decode()
+
+
+CHECKS = 0
+
+
+def check(condition: bool, what: str, problems: list[str]) -> None:
+    global CHECKS
+    CHECKS += 1
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        problems.append(what)
+
+
+def main() -> int:
+    folder = Path(sys.argv[1])
+    version = re.search(r"project\(telefonszamla VERSION (\S+)",
+                        (SOURCE / "CMakeLists.txt").read_text()).group(1)
+    architecture = output("dpkg", "--print-architecture").strip()
+    deb = folder / f"telefonszamla_{version}_{architecture}.deb"
+    problems: list[str] = []
+    check(deb.exists(), f"{deb.name} was made", problems)
+    if not deb.exists():
+        return 1
+    fields = {name: output("dpkg-deb", "--field", str(deb), name).strip()
+              for name in ("Package", "Version", "Architecture", "Maintainer", "Section",
+                           "Description", "Depends")}
+    check(fields["Package"] == "telefonszamla", "package name", problems)
+    check(fields["Version"] == version, f"version {version}", problems)
+    check(fields["Architecture"] == architecture, f"architecture {architecture}", problems)
+    check("<" in fields["Maintainer"], "a maintainer with an address", problems)
+    check(fields["Section"] == "utils", "section utils", problems)
+    check(len(fields["Description"].splitlines()) > 2, "a long description", problems)
+    check(fields["Depends"] == "", "no dependencies: the program is static", problems)
+    contents = output("dpkg-deb", "--contents", str(deb))
+    for name in FILES:
+        check(name in contents, f"contains {name}", problems)
+    verdict = output("lintian", str(deb))
+    errors = [line for line in verdict.splitlines() if line.startswith("E:")]
+    check(not errors, "lintian finds no error" + "".join("\n     " + e for e in errors), problems)
+    for line in verdict.splitlines():
+        if line.startswith(("W:", "I:")):
+            print("     lintian: " + line)
+
+    with tempfile.TemporaryDirectory() as root:
+        subprocess.run(["dpkg-deb", "-x", str(deb), root], check=True)
+        work = Path(root) / "work"
+        work.mkdir()
+        (work / "hivasok.txt").write_bytes(
+            (Path(root) / "usr/share/doc/telefonszamla/hivasok.txt").read_bytes())
+        run = subprocess.run([str(Path(root) / "usr/bin/telefonszamla")], cwd=work,
+                             input=ANSWERS, stdout=subprocess.PIPE, timeout=30)
+        check(run.returncode == 0 and run.stdout.decode() == EXPECTED,
+              "the unpacked program runs the sample", problems)
+        version_line = output(str(Path(root) / "usr/bin/telefonszamla"), "--version")
+        check(version_line.startswith(f"telefonszamla {version}\n"), "--version", problems)
+
+    tgz = folder / f"telefonszamla-{version}-Linux-{output('uname', '-m').strip()}.tar.gz"
+    check(tgz.exists(), f"{tgz.name} was made", problems)
+    if tgz.exists():
+        with tarfile.open(tgz) as archive:
+            names = archive.getnames()
+        check(any(n.endswith("/bin/telefonszamla") for n in names), "the archive holds the program",
+              problems)
+    print(f"{CHECKS - len(problems)} passed, {len(problems)} failed")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Two builds of the program from folders of different names must give the
+# same binary, byte for byte, debugging information included.
+set -euo pipefail
+source=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for folder in first "second-of-another-length"; do
+  mkdir -p "$work/$folder"
+  (cd "$source" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/$folder")
+  cmake -S "$work/$folder" -B "$work/$folder/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTELEFONSZAMLA_TESTS=OFF >/dev/null
+  cmake --build "$work/$folder/build" --target telefonszamla >/dev/null
+done
+cmp "$work/first/build/src/telefonszamla" "$work/second-of-another-length/build/src/telefonszamla"
+echo "reproducible: the same binary from two folders"
