@@ -5,6 +5,7 @@ SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 FUZZ_DIR ?= $(BUILD_DIR)-fuzz
 BENCH_DIR ?= $(BUILD_DIR)-bench
 PACKAGE_DIR ?= $(BUILD_DIR)-package
+WINDOWS_DIR ?= $(BUILD_DIR)-windows
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 CLANGXX ?= clang++-14
@@ -12,7 +13,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build build-sanitize run install package test lint fuzz bench clean
+.PHONY: all build build-sanitize run install package windows test lint fuzz bench clean
 
 all: build
 
@@ -38,12 +39,21 @@ install:
 	cmake --build $(PACKAGE_DIR)
 	cmake --install $(PACKAGE_DIR) --prefix $(PREFIX)
 
-# A Debian package and a tar archive, in $(PACKAGE_DIR).
-package:
+# A Debian package and a tar archive, in $(PACKAGE_DIR), and a zip of the
+# Windows program in $(WINDOWS_DIR).
+package: windows
 	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
 	cmake --build $(PACKAGE_DIR)
 	cd $(PACKAGE_DIR) && cpack
+	cd $(WINDOWS_DIR) && cpack
+
+# The Windows program, cross-compiled with mingw-w64 and linked statically:
+# $(WINDOWS_DIR)/src/telefonszamla.exe, with the unit tests of its pure parts.
+windows:
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_WERROR=ON >/dev/null
+	cmake --build $(WINDOWS_DIR)
 
 # The same program and tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, halting on the first report.
@@ -53,13 +63,14 @@ build-sanitize:
 	cmake --build $(SANITIZE_DIR)
 
 # Every test, on the plain build and again on the sanitized one; the
-# packages, checked and run; two builds from different folders compared;
-# then the format and static checks.
+# Windows build under wine; the packages, checked and run; two builds from
+# different folders compared; then the format and static checks.
 test: build build-sanitize package
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
-	python3 tests/package/check_package.py $(PACKAGE_DIR)
+	tests/windows/run_under_wine.sh $(WINDOWS_DIR)
+	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR)
 	tests/package/reproducible.sh
 	$(MAKE) --no-print-directory lint
 
@@ -86,4 +97,5 @@ bench:
 	python3 bench/run_bench.py $(BENCH_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR)
+	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR) \
+	  $(WINDOWS_DIR)

@@ -14,6 +14,9 @@ from dataclasses import dataclass
 from pathlib import Path
 
 PROGRAM = os.environ.get("TELEFONSZAMLA", "build/src/telefonszamla")
+# The Windows program runs under wine: the command that runs it comes first.
+WINE = os.environ.get("TELEFONSZAMLA_WINE", "")
+RUNNER = WINE.split() if WINE else []
 SOURCE = Path(os.environ.get("TELEFONSZAMLA_SOURCE", Path(__file__).resolve().parents[2]))
 
 OUTPUT_ENCODING = "utf-8"
@@ -75,7 +78,7 @@ def run_program(answers: str | bytes, workdir: Path | None = None, log: bytes | 
     if log is not None:
         (workdir / "hivasok.txt").write_bytes(log)
     data = answers.encode(OUTPUT_ENCODING) if isinstance(answers, str) else answers
-    command = [os.path.abspath(PROGRAM)]
+    command = [*RUNNER, os.path.abspath(PROGRAM)]
     if as_nobody and os.geteuid() == 0:
         copy = workdir / "telefonszamla"
         shutil.copy(PROGRAM, copy)

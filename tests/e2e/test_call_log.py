@@ -5,7 +5,7 @@ import unittest
 from pathlib import Path
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import FAILURE_LINE, SOURCE, answers, new_workdir, run_program
+from harness import FAILURE_LINE, SOURCE, WINE, answers, new_workdir, run_program
 
 DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
 
@@ -104,6 +104,7 @@ class Failures(unittest.TestCase):
         (workdir / "hivasok.txt").mkdir()
         self.check(run_program(DIALOGUE, workdir=workdir), 5, self.OLD)
 
+    @unittest.skipIf(WINE, "another user has no wine prefix")
     def test_log_the_user_may_not_read(self):
         workdir = self.workdir_with_old_minutes()
         (workdir / "hivasok.txt").write_bytes(log_bytes(TEN_CALLS))

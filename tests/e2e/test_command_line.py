@@ -6,7 +6,8 @@ import re
 import subprocess
 import unittest
 
-from harness import PROGRAM, SOURCE, answers, new_workdir, run_program, single_call, summary
+from harness import (PROGRAM, RUNNER, SOURCE, answers, new_workdir, run_program, single_call,
+                     summary)
 
 VERSION = re.search(r"project\(telefonszamla VERSION (\S+)",
                     (SOURCE / "CMakeLists.txt").read_text()).group(1)
@@ -14,7 +15,7 @@ VERSION = re.search(r"project\(telefonszamla VERSION (\S+)",
 
 def run_with(*arguments: str, stdout=subprocess.PIPE) -> subprocess.CompletedProcess:
     workdir = new_workdir()
-    completed = subprocess.run([os.path.abspath(PROGRAM), *arguments], cwd=workdir,
+    completed = subprocess.run([*RUNNER, os.path.abspath(PROGRAM), *arguments], cwd=workdir,
                                stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
                                timeout=30)
     # Answered before the run: no file was touched.

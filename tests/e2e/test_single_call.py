@@ -7,7 +7,8 @@ import subprocess
 import time
 import unittest
 
-from harness import FAILURE_LINE, PROGRAM, answers, new_workdir, run_program, single_call, summary
+from harness import (FAILURE_LINE, PROGRAM, WINE, answers, new_workdir, run_program, single_call,
+                     summary)
 
 EMPTY_LOG = b""
 EMPTY_SUMMARY = summary(0, 0, 0, 0, "0.00")
@@ -84,6 +85,7 @@ class FailedReads(unittest.TestCase):
         self.assertNotEqual(first, second)
 
 
+@unittest.skipIf(WINE, "a signal to wine is no console event")
 class BreakOnPipes(unittest.TestCase):
     def test_interrupt_while_waiting_for_input_ends_with_255(self):
         process = subprocess.Popen([os.path.abspath(PROGRAM)], cwd=new_workdir(),

@@ -1,12 +1,14 @@
-"""The Debian package and the tar archive that `make package` made: their
-fields and contents, lintian's verdict, and the unpacked program running
-the sample log through a pipe.  Usage: check_package.py PACKAGE_DIR"""
+"""The Debian package, the tar archive and the Windows zip that `make
+package` made: their fields and contents, lintian's verdict, and the
+unpacked program running the sample log through a pipe.
+Usage: check_package.py PACKAGE_DIR WINDOWS_DIR"""
 
 import re
 import subprocess
 import sys
 import tarfile
 import tempfile
+import zipfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
@@ -90,6 +92,14 @@ def main() -> int:
             names = archive.getnames()
         check(any(n.endswith("/bin/telefonszamla") for n in names), "the archive holds the program",
               problems)
+    if len(sys.argv) > 2:
+        windows = Path(sys.argv[2]) / f"telefonszamla-{version}-windows-x86_64.zip"
+        check(windows.exists(), f"{windows.name} was made", problems)
+        if windows.exists():
+            with zipfile.ZipFile(windows) as archive:
+                names = {Path(n).name for n in archive.namelist()}
+            check({"telefonszamla.exe", "LICENSE", "README.md"} <= names,
+                  "the zip holds the program, the licence and the readme", problems)
     print(f"{CHECKS - len(problems)} passed, {len(problems)} failed")
     return 1 if problems else 0
 

@@ -1,20 +1,21 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 // A fresh directory for one test, removed afterwards.
 struct TempDir {
   std::filesystem::path Path;
   TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "telefonszamla-XXXXXX").string();
-    Path = ::mkdtemp(pattern.data());
+    std::random_device random;
+    do {
+      Path = std::filesystem::temp_directory_path() /
+             ("telefonszamla-" + std::to_string(random()) + std::to_string(random()));
+    } while (!std::filesystem::create_directory(Path));
   }
   ~TempDir() {
     std::error_code ignored;

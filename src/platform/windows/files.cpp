@@ -1,0 +1,196 @@
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <array>
+
+#include "platform/io_error.h"
+#include "platform/signals.h"
+#include "platform/windows/handles.h"
+
+namespace platform {
+
+namespace windows {
+
+std::uint16_t MapSystemError(DWORD systemError) noexcept {
+  switch (systemError) {
+    case ERROR_FILE_NOT_FOUND: return IoError::FileNotFound;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY: return IoError::PathNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES: return IoError::TooManyOpenFiles;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return IoError::AccessDenied;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return IoError::DiskFull;
+    case ERROR_WRITE_PROTECT: return IoError::WriteProtected;
+    case ERROR_NOT_READY: return IoError::DriveNotReady;
+    default: return IoError::DeviceFault;
+  }
+}
+
+}  // namespace windows
+
+namespace {
+
+constexpr std::size_t MaxOpenFiles = 32;
+std::array<HANDLE, MaxOpenFiles> OpenFiles = [] {
+  std::array<HANDLE, MaxOpenFiles> files{};
+  files.fill(INVALID_HANDLE_VALUE);
+  return files;
+}();
+
+constexpr DWORD StandardHandleIds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+OpenResult Adopt(HANDLE opened) noexcept {
+  if (opened == INVALID_HANDLE_VALUE) return {NoHandle, windows::MapSystemError(GetLastError())};
+  for (std::size_t i = StandardErrorHandle + 1; i < OpenFiles.size(); ++i) {
+    if (OpenFiles[i] == INVALID_HANDLE_VALUE) {
+      OpenFiles[i] = opened;
+      return {static_cast<Handle>(i), 0};
+    }
+  }
+  ::CloseHandle(opened);
+  return {NoHandle, IoError::TooManyOpenFiles};
+}
+
+bool IsDiskFile(HANDLE handle) noexcept { return GetFileType(handle) == FILE_TYPE_DISK; }
+
+}  // namespace
+
+namespace windows {
+
+HANDLE SystemHandleOf(Handle handle) noexcept {
+  if (IsStandardHandle(handle)) return GetStdHandle(StandardHandleIds[handle]);
+  if (handle < 0 || static_cast<std::size_t>(handle) >= OpenFiles.size()) {
+    return INVALID_HANDLE_VALUE;
+  }
+  return OpenFiles[static_cast<std::size_t>(handle)];
+}
+
+}  // namespace windows
+
+void EnsureStandardHandles() noexcept {
+  for (const DWORD id : StandardHandleIds) {
+    const HANDLE handle = GetStdHandle(id);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(id, null);
+  }
+}
+
+OpenResult OpenForReading(const char* name) noexcept {
+  if (BreakPending()) return {NoHandle, 0, true};
+  // Without backup semantics a folder cannot be opened: access denied (5).
+  return Adopt(CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+OpenResult OpenForWriting(const char* name) noexcept {
+  if (BreakPending()) return {NoHandle, 0, true};
+  return Adopt(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::uint16_t EmptyFile(Handle handle) noexcept {
+  const HANDLE file = windows::SystemHandleOf(handle);
+  if (!IsDiskFile(file)) return 0;
+  if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !SetEndOfFile(file)) {
+    return windows::MapSystemError(GetLastError());
+  }
+  return 0;
+}
+
+bool SameFile(Handle a, Handle b) noexcept {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return GetFileInformationByHandle(windows::SystemHandleOf(a), &first) &&
+         GetFileInformationByHandle(windows::SystemHandleOf(b), &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+HandleKind KindOf(Handle handle) noexcept {
+  return IsDiskFile(windows::SystemHandleOf(handle)) ? HandleKind::DiskFile : HandleKind::Other;
+}
+
+std::uint64_t DiskFileSize(Handle handle) noexcept {
+  const HANDLE file = windows::SystemHandleOf(handle);
+  LARGE_INTEGER size{};
+  if (!IsDiskFile(file) || !GetFileSizeEx(file, &size)) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
+  Transfer result;
+  if (BreakPending()) {
+    result.Broken = true;
+    return result;
+  }
+  DWORD count = 0;
+  if (!ReadFile(windows::SystemHandleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
+                &count, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_OPERATION_ABORTED && BreakPending()) {
+      result.Broken = true;
+    } else if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+      result.Error = windows::MapSystemError(error);
+    }
+    return result;  // a pipe whose writer went away has ended
+  }
+  result.Count = count;
+  return result;
+}
+
+Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcept {
+  Transfer result;
+  if (BreakPending()) {
+    result.Broken = true;
+    return result;
+  }
+  DWORD count = 0;
+  if (!WriteFile(windows::SystemHandleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
+                 &count, nullptr)) {
+    result.Error = windows::MapSystemError(GetLastError());
+    return result;
+  }
+  result.Count = count;
+  return result;
+}
+
+std::uint16_t CloseHandle(Handle handle) noexcept {
+  if (IsStandardHandle(handle) || handle < 0 ||
+      static_cast<std::size_t>(handle) >= OpenFiles.size()) {
+    return 0;
+  }
+  HANDLE& file = OpenFiles[static_cast<std::size_t>(handle)];
+  const bool closed = ::CloseHandle(file) != 0;
+  file = INVALID_HANDLE_VALUE;
+  return closed ? 0 : windows::MapSystemError(GetLastError());
+}
+
+WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
+  const HANDLE file = windows::SystemHandleOf(handle);
+  while (!bytes.empty()) {
+    DWORD count = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
+        return {IoError::DeviceFault, true};
+      }
+      return {windows::MapSystemError(error), false};
+    }
+    if (count == 0) return {IoError::DiskFull, false};
+    bytes = bytes.subspan(count);
+  }
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The Windows build under wine, in a prefix of its own: the unit tests of
+# the pure parts, the pipe tests against the .exe (transcripts and
+# percek.txt byte for byte as on Linux, the error cases Windows can
+# produce, the sample), and the console in tmux.
+#   run_under_wine.sh WINDOWS_BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
+wine=/usr/lib/wine/wine64
+work=$(mktemp -d)
+# The wine server keeps the prefix until it ends.
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+export WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
+# The first start sets the prefix up.
+"$wine" "$build/tests/windows_unit_tests.exe" --gtest_brief=1
+cd "$source/tests/e2e"
+TELEFONSZAMLA="$build/src/telefonszamla.exe" TELEFONSZAMLA_WINE="$wine" \
+  TELEFONSZAMLA_SOURCE="$source" python3 -m unittest \
+  test_single_call test_call_log test_summary test_command_line test_failure_paths.SameFile \
+  test_hostile.HostileLogs test_wine_console
