@@ -74,9 +74,11 @@ test: build build-sanitize package
 	tests/package/reproducible.sh
 	$(MAKE) --no-print-directory lint
 
+# clang-tidy reads the Linux build's commands, so the Windows files are
+# checked by the warnings of the mingw build instead.
 lint: build
 	@clang-format --dry-run --Werror $(SOURCES)
-	@find src tools -name '*.cpp' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
+	@find src tools -name '*.cpp' -not -path 'src/platform/windows/*' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
 	@echo "format and static checks: clean"
 
 # Each fuzz target for FUZZ_SECONDS, with the sanitizers, from the seeds in
