@@ -14,6 +14,10 @@ trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 export WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
 # The first start sets the prefix up.
 "$wine" "$build/tests/windows_unit_tests.exe" --gtest_brief=1
+# Then one wine server for the whole run: one that ends between two
+# programs can meet the next one starting and drop it.
+/usr/lib/wine/wineserver -k || true
+/usr/lib/wine/wineserver -p
 cd "$source/tests/e2e"
 TELEFONSZAMLA="$build/src/telefonszamla.exe" TELEFONSZAMLA_WINE="$wine" \
   TELEFONSZAMLA_SOURCE="$source" python3 -m unittest \
