@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "console/cell_image.h"
 #include "console/console_output.h"
 #include "console/input_bytes.h"
 #include "console/key_decoder.h"
@@ -68,6 +69,12 @@ void ShowScreen() noexcept {
   Console& console = TheConsole();
   try {
     AdoptNewSize(console);
+    if (!platform::TerminalTakesSequences()) {
+      const CellImage image = ImageOf(console.Screen);
+      platform::ShowCells(image.Glyphs, image.Attributes, image.Columns, image.Rows,
+                          image.Cursor.Column, image.Cursor.Row);
+      return;
+    }
     const std::string bytes = console.Painter.Render(console.Screen);
     SendOutput(bytes);
   } catch (const std::bad_alloc&) {

@@ -42,6 +42,14 @@ inline constexpr long ReadFailed = -1;
 inline constexpr long ReadInterrupted = -2;
 long ReadInput(std::span<std::uint8_t> bytes) noexcept;
 
+// Whether the terminal takes the renderer's sequences. A console that does
+// not (Windows before its terminal sequences) is written cell by cell.
+bool TerminalTakesSequences() noexcept;
+// Shows rows of glyphs with their PC attributes, and the cursor.
+void ShowCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
+               std::uint16_t columns, std::uint16_t rows, std::uint16_t cursorColumn,
+               std::uint16_t cursorRow) noexcept;
+
 // Drops bytes typed ahead that nobody has read yet.
 void DiscardInput() noexcept;
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes through the key decoder, with silences where the input
 // says so: every key is well-formed, no more keys come out than bytes went
-// in, and a silence always ends an escape sequence.
+// in, a silence ends every escape sequence (after an Esc key, a second one
+// ends the window in which a late tail is swallowed).
 #include <cstdint>
 #include <cstdlib>
 
@@ -18,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] == 0x1B) ++escapes;
     if (i % silenceEvery == 0) {
       decoder.Timeout();
-      if (decoder.AwaitingSequence()) std::abort();
+      if (decoder.AwaitingSequence() && decoder.WaitMs() != console::LateTailMs) std::abort();
+      if (decoder.AwaitingSequence() && (decoder.Timeout(), decoder.AwaitingSequence())) {
+        std::abort();
+      }
     }
     while (decoder.HasKey()) {
       const console::KeyPress key = decoder.TakeKey();

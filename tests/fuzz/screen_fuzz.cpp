@@ -20,8 +20,8 @@ void CheckCursor(const console::ScreenModel& screen) {
   if (cursor.Row > screen.WindowBottomRight().Row) std::abort();
 }
 
-// Only the renderer's sequences (ESC [ parameters final), LF, BEL and
-// printable UTF-8 may reach the terminal.
+// Only the renderer's sequences (ESC [ parameters final), the moves BS, CR
+// and LF, BEL and printable UTF-8 may reach the terminal.
 void CheckTerminalBytes(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
@@ -32,10 +32,10 @@ void CheckTerminalBytes(const std::string& bytes) {
              ((bytes[i] >= '0' && bytes[i] <= '9') || bytes[i] == ';' || bytes[i] == '?')) {
         ++i;
       }
-      if (i >= bytes.size() || std::string("HJmlh").find(bytes[i]) == std::string::npos) {
+      if (i >= bytes.size() || std::string("HJmlhC").find(bytes[i]) == std::string::npos) {
         std::abort();
       }
-    } else if (c < 0x20 && c != '\n' && c != '\a') {
+    } else if (c < 0x20 && c != '\n' && c != '\r' && c != '\b' && c != '\a') {
       std::abort();
     } else if (c == 0x7F) {
       std::abort();

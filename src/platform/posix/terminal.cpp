@@ -122,6 +122,12 @@ long ReadInput(std::span<std::uint8_t> bytes) noexcept {
 
 void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }
 
+bool TerminalTakesSequences() noexcept { return true; }
+
+// Never called: every terminal of a POSIX system takes sequences.
+void ShowCells(std::span<const char16_t>, std::span<const std::uint8_t>, std::uint16_t,
+               std::uint16_t, std::uint16_t, std::uint16_t) noexcept {}
+
 bool TerminalShowedTheBreak() noexcept {
   struct termios modes {};
   if (!BreakFromTheKeyboard() || ::tcgetattr(StandardOutputHandle, &modes) != 0) return false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/signals.h"
 #include "platform/windows/handles.h"
@@ -21,6 +22,7 @@ DWORD SavedOutputMode = 0;
 UINT SavedInputPage = 0;
 UINT SavedOutputPage = 0;
 volatile LONG ModesChanged = 0;
+bool WithoutSequences = false;
 wchar_t PendingHighSurrogate = 0;
 
 HANDLE Input() noexcept { return GetStdHandle(STD_INPUT_HANDLE); }
@@ -145,29 +147,28 @@ bool EnterProgramMode() noexcept {
     return false;
   }
   // Whole keys as events, Ctrl-C still the break; output through the
-  // console's terminal sequences, which the renderer speaks. A console
-  // without them gets plain text.
+  // console's terminal sequences, which the renderer speaks, or cell by
+  // cell where the console has none.
   if (!SetConsoleMode(Input(),
-                      ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS) ||
-      !SetConsoleMode(Output(), ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
-                                    DISABLE_NEWLINE_AUTO_RETURN)) {
-    SetConsoleMode(Input(), SavedInputMode);
-    SetConsoleMode(Output(), SavedOutputMode);
+                      ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS)) {
     return false;
   }
+  WithoutSequences =
+      !SetConsoleMode(Output(), ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
+                                    DISABLE_NEWLINE_AUTO_RETURN);
   SavedInputPage = GetConsoleCP();
   SavedOutputPage = GetConsoleOutputCP();
   SetConsoleCP(CP_UTF8);
   SetConsoleOutputCP(CP_UTF8);
   ModesChanged = 1;
-  Send(ProgramModeSequence);
+  if (!WithoutSequences) Send(ProgramModeSequence);
   return true;
 }
 
 void RestoreTerminal() noexcept {
   if (ModesChanged == 0) return;
   ModesChanged = 0;
-  Send(RestoreSequence);
+  if (!WithoutSequences) Send(RestoreSequence);
   SetConsoleMode(Input(), SavedInputMode);
   SetConsoleMode(Output(), SavedOutputMode);
   SetConsoleCP(SavedInputPage);
@@ -221,6 +222,27 @@ long ReadInput(std::span<std::uint8_t> bytes) noexcept {
 }
 
 void DiscardInput() noexcept { FlushConsoleInputBuffer(Input()); }
+
+bool TerminalTakesSequences() noexcept { return !WithoutSequences; }
+
+void ShowCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
+               std::uint16_t columns, std::uint16_t rows, std::uint16_t cursorColumn,
+               std::uint16_t cursorRow) noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(Output(), &info)) return;
+  std::vector<CHAR_INFO> cells(glyphs.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i].Char.UnicodeChar = static_cast<WCHAR>(glyphs[i]);
+    cells[i].Attributes = attributes[i];  // the console's attributes are the PC's
+  }
+  SMALL_RECT area{info.srWindow.Left, info.srWindow.Top,
+                  static_cast<SHORT>(info.srWindow.Left + columns - 1),
+                  static_cast<SHORT>(info.srWindow.Top + rows - 1)};
+  WriteConsoleOutputW(Output(), cells.data(),
+                      {static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, {0, 0}, &area);
+  SetConsoleCursorPosition(Output(), {static_cast<SHORT>(info.srWindow.Left + cursorColumn),
+                                      static_cast<SHORT>(info.srWindow.Top + cursorRow)});
+}
 
 bool TerminalShowedTheBreak() noexcept { return false; }
 
