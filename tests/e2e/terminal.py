@@ -119,7 +119,11 @@ class Pane:
                                    stdout=subprocess.PIPE).stdout.split()
             # The program runs in this pane's workdir.
             for pid in found:
-                if Path(f"/proc/{int(pid)}/cwd").resolve() == self.workdir.resolve():
+                try:
+                    here = Path(f"/proc/{int(pid)}/cwd").resolve(strict=True)
+                except OSError:
+                    continue  # a program of another pane, gone meanwhile
+                if here == self.workdir.resolve():
                     return int(pid)
             time.sleep(0.05)
         raise AssertionError("the program is not running")

@@ -6,29 +6,22 @@ import os
 import unittest
 
 from harness import WINE
-from terminal import Pane, sane
-from test_terminal import DIALOGUE_SCREEN, LOG
+from terminal import Pane
+from test_terminal import DIALOGUE_SCREEN, LOG, TerminalCase
 
 
 @unittest.skipUnless(WINE, "for the Windows program under wine")
-class WineConsole(unittest.TestCase):
-    def open(self) -> Pane:
+class WineConsole(TerminalCase):
+    def open(self, width=80, height=25, log=LOG) -> Pane:
         environment = (f"env LC_ALL=C.UTF-8 WINEDEBUG=-all WINEPREFIX={os.environ['WINEPREFIX']} "
                        f"{WINE}")
-        pane = Pane(80, 25, LOG, wrapper=environment, wait=False)
+        pane = Pane(width, height, log, wrapper=environment, wait=False)
         self.addCleanup(pane.close)
         pane.wait_for(lambda s: "Adjon meg" in s, timeout=30)
         return pane
 
-    def answer(self, pane: Pane, *lines: str):
-        for line in lines:
-            pane.type(line)
-            pane.press("Enter")
-
     def assert_given_back(self, pane: Pane, code: int):
-        exit_code, modes = pane.wait_for_exit(timeout=30)
-        self.assertEqual(exit_code, code)
-        self.assertTrue(sane(modes), modes)
+        self.assert_sane_after(pane, code)
         self.assertEqual(pane.flags(), {"autowrap": True, "cursor": True})
 
     def test_whole_dialogue_and_summary(self):
