@@ -42,6 +42,14 @@ class TerminalCase(unittest.TestCase):
             pane.type(line)
             pane.press("Enter")
 
+    def assert_erased_then_mobile(self, pane: Pane):
+        """After the line was erased: 41 typed and entered is a mobile number."""
+        pane.type("41")
+        pane.press("Enter")
+        screen = pane.wait_for(lambda s: "A telefonszám" in s)
+        self.assertEqual(screen.split("\n")[:2],
+                         ["Adjon meg egy telefonszámot!: 41", "A telefonszám mobil"])
+
     def assert_sane_after(self, pane: Pane, code: int):
         exit_code, modes = pane.wait_for_exit()
         self.assertEqual(exit_code, code)
@@ -123,11 +131,7 @@ class Editing(TerminalCase):
         pane = self.open()
         pane.type("0612345")
         pane.press("Escape")
-        pane.type("41")
-        pane.press("Enter")
-        screen = pane.wait_for(lambda s: "A telefonszám" in s)
-        self.assertEqual(screen.split("\n")[:2],
-                         ["Adjon meg egy telefonszámot!: 41", "A telefonszám mobil"])
+        self.assert_erased_then_mobile(pane)
 
 
 class TypingAhead(TerminalCase):

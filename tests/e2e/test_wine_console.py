@@ -37,11 +37,7 @@ class WineConsole(TerminalCase):
         pane.press("BSpace", "Up", "F1", "Left", "Home", "F5", "Delete", "PageUp")
         pane.wait_for(lambda s: s.split("\n")[0].endswith("!: 061"))
         pane.press("Escape")
-        pane.type("41")
-        pane.press("Enter")
-        screen = pane.wait_for(lambda s: "A telefonszám" in s)
-        self.assertEqual(screen.split("\n")[:2],
-                         ["Adjon meg egy telefonszámot!: 41", "A telefonszám mobil"])
+        self.assert_erased_then_mobile(pane)
 
     def test_ctrl_c_ends_the_run_with_255(self):
         pane = self.open()

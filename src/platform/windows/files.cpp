@@ -59,6 +59,12 @@ OpenResult Adopt(HANDLE opened) noexcept {
 
 bool IsDiskFile(HANDLE handle) noexcept { return GetFileType(handle) == FILE_TYPE_DISK; }
 
+// A transfer that the break, pending already, keeps from starting.
+bool BrokenBefore(Transfer& result) noexcept {
+  result.Broken = BreakPending();
+  return result.Broken;
+}
+
 }  // namespace
 
 namespace windows {
@@ -130,10 +136,7 @@ std::uint64_t DiskFileSize(Handle handle) noexcept {
 
 Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
   Transfer result;
-  if (BreakPending()) {
-    result.Broken = true;
-    return result;
-  }
+  if (BrokenBefore(result)) return result;
   DWORD count = 0;
   if (!ReadFile(windows::SystemHandleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
                 &count, nullptr)) {
@@ -151,10 +154,7 @@ Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
 
 Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcept {
   Transfer result;
-  if (BreakPending()) {
-    result.Broken = true;
-    return result;
-  }
+  if (BrokenBefore(result)) return result;
   DWORD count = 0;
   if (!WriteFile(windows::SystemHandleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
                  &count, nullptr)) {
