@@ -39,8 +39,6 @@ struct ConsoleMode {
   void (*DropInput)() noexcept;
 };
 
-[[noreturn]] void ShowBreakAndStop() noexcept;
-
 // Everything the console owns for the run, on a terminal.
 struct Console {
   ConsoleState State;
@@ -89,7 +87,7 @@ KeyPress WaitForKey(Console& console) noexcept {
     ShowScreen();
     const Fill fill = FillInput(console.Input, console.Keys.WaitMs(), ShowScreen);
     // The terminal went away: end the run as the break key does.
-    if (fill == Fill::Ended) ShowBreakAndStop();
+    if (fill == Fill::Ended) textio::StopOnBreak();
     if (fill == Fill::Timeout) {
       console.Keys.Timeout();
       continue;
@@ -146,9 +144,8 @@ constexpr ConsoleMode PlainMode{plain::ReadLine, plain::Write, plain::ShowCharac
 const ConsoleMode* Mode = &PlainMode;
 
 std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
-  textio::CatchUpWriteBehind();
   Mode->Write(stream);
-  ActOnBreak();
+  textio::ActOnBreak();
   return 0;
 }
 
@@ -169,6 +166,20 @@ bool AdoptScreen(Console& console) noexcept {
   return true;
 }
 
+// The break on the screen: "^C" behind what was typed, and a line end. Keys
+// typed ahead are dropped.
+void ShowBreak() noexcept {
+  Mode->DropInput();
+  // A terminal that echoes control keys has shown the "^C" already.
+  if (!platform::TerminalShowedTheBreak()) {
+    WriteConsoleCharacter('^');
+    WriteConsoleCharacter('C');
+  }
+  WriteConsoleCharacter(CarriageReturn);
+  WriteConsoleCharacter(LineFeed);
+  Mode->Show();
+}
+
 }  // namespace
 
 void StartConsole() noexcept {
@@ -176,18 +187,19 @@ void StartConsole() noexcept {
   console.State.PendingScanCode = 0;
   platform::ClearBreak();
   Mode = &PlainMode;
-  if (platform::StandardStreamsAreTerminal()) {
-    // A terminal that refuses its modes, or a screen there is no memory
-    // for, is written to as plain text.
-    if (AdoptScreen(console)) {
-      // Everything that gives the terminal back is in place before it is
-      // taken.
-      platform::WatchTerminalSignals(GiveBackTerminal, TakeTerminalAgain);
+  // A terminal that refuses its modes, a screen there is no memory for, or
+  // signals the system would not hand over (without them nothing could give
+  // the terminal back) make the console write plain text.
+  if (platform::StandardStreamsAreTerminal() && platform::TakeOverSignals() &&
+      AdoptScreen(console)) {
+    // Everything that gives the terminal back is in place before it is
+    // taken.
+    if (platform::WatchTerminalSignals(GiveBackTerminal, TakeTerminalAgain)) {
       textio::AddStopAction(GiveBackTerminal);
       if (platform::EnterProgramMode()) Mode = &TerminalMode;
     }
   }
-  textio::SetBreakAction(ActOnBreak);
+  textio::SetBreakDisplay(ShowBreak);
 
   BindConsole(textio::StandardInput);
   textio::OpenRead(textio::StandardInput);
@@ -195,10 +207,7 @@ void StartConsole() noexcept {
   textio::OpenWrite(textio::StandardOutput);
 }
 
-void ClearScreen() noexcept {
-  textio::CatchUpWriteBehind();
-  Mode->Clear();
-}
+void ClearScreen() noexcept { Mode->Clear(); }
 
 void BindConsole(textio::TextStream& stream) noexcept {
   textio::BindStream(stream, "", ConsoleOpen);
@@ -217,21 +226,18 @@ std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept {
   return 0;
 }
 
-void WriteConsoleCharacter(std::uint8_t code) noexcept {
-  textio::CatchUpWriteBehind();
-  Mode->ShowCharacter(code);
-}
+void WriteConsoleCharacter(std::uint8_t code) noexcept { Mode->ShowCharacter(code); }
 
 std::uint8_t NextKey() noexcept {
   Console& console = TheConsole();
   if (console.State.PendingScanCode != 0) {
     const std::uint8_t scan = console.State.PendingScanCode;
     console.State.PendingScanCode = 0;
-    ActOnBreak();
+    textio::ActOnBreak();
     return scan;
   }
   const KeyPress key = WaitForKey(console);
-  ActOnBreak();
+  textio::ActOnBreak();
   if (key.Code == RepaintKeyCode) {
     console.Painter.Invalidate();
     ShowScreen();
@@ -244,29 +250,6 @@ std::uint8_t NextKey() noexcept {
   return BreakKeyCode;
 }
 
-namespace {
-
-void ShowBreakAndStop() noexcept {
-  Mode->DropInput();
-  // A terminal that echoes control keys has shown the "^C" already.
-  if (!platform::TerminalShowedTheBreak()) {
-    WriteConsoleCharacter('^');
-    WriteConsoleCharacter('C');
-  }
-  WriteConsoleCharacter(CarriageReturn);
-  WriteConsoleCharacter(LineFeed);
-  Mode->Show();
-  textio::StopProgram(textio::BreakExitCode);
-}
-
-}  // namespace
-
 std::uint16_t LostOutputError() noexcept { return FirstOutputError(); }
-
-void ActOnBreak() noexcept {
-  if (!platform::BreakPending()) return;
-  platform::ClearBreak();
-  ShowBreakAndStop();
-}
 
 }  // namespace console

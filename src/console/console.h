@@ -31,9 +31,6 @@ void WriteConsoleCharacter(std::uint8_t code) noexcept;
 // next call.
 std::uint8_t NextKey() noexcept;
 
-// Ends the run with "^C" and exit code 255 when the break key was pressed.
-void ActOnBreak() noexcept;
-
 // The error number of the first output that did not reach standard output,
 // 0 when all did (or its reader went away).
 std::uint16_t LostOutputError() noexcept;

@@ -20,16 +20,17 @@ Fill FillInput(InputBytes& input, int timeoutMs, void (*onResize)() noexcept) no
     const platform::Wait wait = platform::WaitForInput(timeoutMs);
     if (wait == platform::Wait::Timeout) return Fill::Timeout;
     if (wait == platform::Wait::Interrupted) continue;
-    const long count = platform::ReadInput(input.Bytes);
+    const platform::Transfer read = platform::ReadInput(input.Bytes);
     // A break that came with the bytes or the end is acted on before them.
     textio::ActOnBreak();
-    if (count == platform::ReadInterrupted) continue;
-    if (count <= 0) {
+    if (read.Broken) continue;
+    if (read.Count == 0) {
       input.Ended = true;
+      input.Error = read.Error;
       return Fill::Ended;
     }
     input.Position = 0;
-    input.End = static_cast<std::size_t>(count);
+    input.End = read.Count;
   }
   return Fill::Ready;
 }

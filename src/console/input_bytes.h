@@ -12,6 +12,7 @@ struct InputBytes {
   std::size_t Position = 0;
   std::size_t End = 0;
   bool Ended = false;
+  std::uint16_t Error = 0;  // of the read that ended the input, if one failed
 
   bool Empty() const noexcept { return Position == End; }
   // Forgets what is waiting.
@@ -22,7 +23,8 @@ enum class Fill : std::uint8_t { Ready, Timeout, Ended };
 
 // Makes bytes wait when none do, waiting at most timeoutMs (negative: no
 // limit). Acts on the break while it waits; a resize wakes it and runs
-// onResize, when there is one.
+// onResize, when there is one. A read that fails ends the input, with its
+// error number in Error.
 Fill FillInput(InputBytes& input, int timeoutMs, void (*onResize)() noexcept) noexcept;
 
 }  // namespace console

@@ -67,6 +67,8 @@ std::uint16_t ReadLine(textio::TextStream& stream) noexcept {
   }
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
+  // A failed read is the statement's failure; the end of the input is none.
+  if (input.Ended && input.Error != 0) return input.Error;
   if (!any) return 0;
   stream.Buffer[length] = CarriageReturn;
   stream.Buffer[length + 1u] = LineFeed;

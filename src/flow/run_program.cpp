@@ -19,6 +19,9 @@ RunState& TheRunState() noexcept {
 
 void RunProgram() noexcept {
   textio::StartTextLayer();
+  // The stop closes the minutes file in the call log's place when it ends
+  // the run halfway.
+  textio::SetStopSite(LocationOf(CheckSite::MinutesClose));
   console::StartConsole();
   console::ClearScreen();
   CheckSingleCall();

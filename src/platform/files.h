@@ -25,7 +25,10 @@ constexpr bool IsStandardHandle(Handle handle) noexcept {
 }
 
 // Gives each standard handle that the process was started without the null
-// device, so that no file the program opens later can take its number.
+// device, so that no file the program opens later can take its number. The
+// handle is remembered as missing all the same: every write to it fails
+// with the bad-handle error (162), so that output that went nowhere never
+// passes for shown.
 void EnsureStandardHandles() noexcept;
 
 struct OpenResult {
@@ -41,8 +44,14 @@ OpenResult OpenForReading(const char* name) noexcept;
 OpenResult OpenForWriting(const char* name) noexcept;
 // Empties a disk file; other files (devices, pipes) have nothing to empty.
 std::uint16_t EmptyFile(Handle handle) noexcept;
-// True when both handles stand for the same file, under whatever names.
-bool SameFile(Handle a, Handle b) noexcept;
+// Whether both handles stand for the same file, under whatever names. When
+// either cannot be asked, the error number says so and Same is false: the
+// caller must then assume the worst.
+struct SameFileAnswer {
+  bool Same = false;
+  std::uint16_t Error = 0;
+};
+SameFileAnswer SameFile(Handle a, Handle b) noexcept;
 
 enum class HandleKind : std::uint8_t { DiskFile, Other };
 // Disk files, as opposed to terminals, pipes and other devices.
@@ -60,6 +69,10 @@ struct Transfer {
 Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept;
 // One write; the system may take fewer bytes than given.
 Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcept;
+// One write to a disk file, made again after every interruption, the
+// break's included: it ends in bounded time, and giving it up would cut the
+// file. Never Broken.
+Transfer WriteToDisk(Handle handle, std::span<const std::uint8_t> bytes) noexcept;
 // Never made again after an interruption: the handle is gone either way.
 std::uint16_t CloseHandle(Handle handle) noexcept;
 
@@ -68,8 +81,14 @@ struct WriteOutcome {
   bool ReaderGone = false;  // a pipe whose reader has closed it
 };
 // Writes every byte, waiting while a handle that does not block is full,
-// and gives up at the first failure, or when the break interrupts the
-// write. For the screen and the failure line. Safe in a signal handler.
+// and gives up at the first failure, or when the break is pending or
+// interrupts the write. For the screen and the failure line. Safe in a
+// signal handler.
 WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept;
+
+// From now on WriteAll waits at most about a second in all for handles that
+// take nothing, then gives up: for the stop, whose own writes must end
+// whatever the terminal or the reader of a pipe does.
+void BoundWrites() noexcept;
 
 }  // namespace platform

@@ -6,4 +6,8 @@ namespace platform {
 // Ends the process at once with the exit code, running nothing else.
 [[noreturn]] void EndProcess(int exitCode) noexcept;
 
+// Ends the process by the signal, with its default reaction, so that whoever
+// waits for it learns which signal it was; 128 + signal where it cannot.
+[[noreturn]] void EndBySignal(int signal) noexcept;
+
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/files.h"
+
 // The terminal on the standard handles: its modes, its size, and waiting
 // for and reading the bytes its keys send.
 namespace platform {
@@ -36,11 +38,10 @@ enum class Wait : std::uint8_t { Ready, Timeout, Interrupted };
 // missed.
 Wait WaitForInput(int timeoutMs) noexcept;
 
-// Reads what standard input has, at most bytes.size(): the count, 0 at the
-// end of the input, or one of these.
-inline constexpr long ReadFailed = -1;
-inline constexpr long ReadInterrupted = -2;
-long ReadInput(std::span<std::uint8_t> bytes) noexcept;
+// Reads what standard input has, at most bytes.size(): the count (0 at the
+// end of the input), the error number of a failed read, or Broken when the
+// read was interrupted or had nothing yet: then wait again.
+Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept;
 
 // Whether the terminal takes the renderer's sequences. A console that does
 // not (Windows before its terminal sequences) is written cell by cell.

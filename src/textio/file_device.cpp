@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "textio/io_error.h"
 #include "textio/program_stop.h"
-#include "textio/write_behind.h"
 
 namespace textio {
 
@@ -40,10 +39,18 @@ Block* TakeBlock() noexcept {
   return nullptr;
 }
 
+// The blocks of files being written, and the first hand-on that failed.
+constinit WriteBehind Behind{platform::WriteToDisk};
+
+WriteBehind::Block* WriteBlockOf(const TextStream& stream) noexcept {
+  return stream.GathersBehind ? static_cast<WriteBehind::Block*>(stream.Device) : nullptr;
+}
+
 void GiveBackBlock(TextStream& stream) noexcept {
   if (stream.Device == nullptr) return;
-  if (stream.Mode == StreamMode::Writing) {
-    GiveBackWriteBlock(static_cast<WriteBlock*>(stream.Device));
+  if (stream.GathersBehind) {
+    Behind.GiveBack(WriteBlockOf(stream));
+    stream.GathersBehind = false;
   } else {
     static_cast<Block*>(stream.Device)->InUse = false;
   }
@@ -68,14 +75,20 @@ void NoteReadFile(platform::Handle handle, platform::Handle replaced) noexcept {
   }
 }
 
-bool BeingRead(platform::Handle handle) noexcept {
+// 0, or why the handle must not be emptied: it is a file being read (5),
+// or the system could not say whether it is (its error number).
+std::uint16_t WhyNotEmpty(platform::Handle handle) noexcept {
   for (const platform::Handle entry : ReadFiles) {
-    if (entry != platform::NoHandle && platform::SameFile(entry, handle)) return true;
+    if (entry == platform::NoHandle) continue;
+    const platform::SameFileAnswer answer = platform::SameFile(entry, handle);
+    if (answer.Error != IoError::None) return answer.Error;
+    if (answer.Same) return IoError::AccessDenied;
   }
-  return false;
+  return IoError::None;
 }
 
-// A file call that the break interrupted ends the run there.
+// A file call that the break interrupted ends the run there. Only opens
+// and reads do: a write never ends the run halfway.
 template <typename Result>
 Result Unbroken(Result result) noexcept {
   if (result.Broken) ActOnBreak();
@@ -106,40 +119,38 @@ std::uint16_t FileRead(TextStream& stream) noexcept {
   return IoError::None;
 }
 
-// Writes bytes to the system: the error number of a failure. A disk file
-// that takes fewer bytes than given is full, at once; a device is given
-// the rest until it takes none.
-std::uint16_t WriteToSystem(platform::Handle handle, std::span<const std::uint8_t> bytes,
-                            bool shortWriteIsError) noexcept {
+// A disk file that takes fewer bytes than given is full, at once.
+std::uint16_t FileWrite(TextStream& stream) noexcept {
+  const std::span<const std::uint8_t> bytes{stream.Buffer.data(), stream.BufferPos};
+  stream.BufferPos = 0;
+  if (bytes.empty()) return IoError::None;
+  if (WriteBehind::Block* block = WriteBlockOf(stream); block != nullptr) {
+    return Behind.Gather(*block, bytes);
+  }
+  const platform::Transfer written = platform::WriteToDisk(stream.Handle, bytes);
+  if (written.Error != IoError::None) return written.Error;
+  return written.Count < bytes.size() ? IoError::DiskFull : IoError::None;
+}
+
+// A device is given the rest until it takes none. The break gives up what
+// is left: the stop that follows ends the run.
+std::uint16_t DeviceWrite(TextStream& stream) noexcept {
+  std::span<const std::uint8_t> bytes{stream.Buffer.data(), stream.BufferPos};
+  stream.BufferPos = 0;
   while (!bytes.empty()) {
-    const platform::Transfer written = Unbroken(platform::WriteHandle(handle, bytes));
+    const platform::Transfer written = platform::WriteHandle(stream.Handle, bytes);
+    if (written.Broken) return IoError::None;
     if (written.Error != IoError::None) return written.Error;
-    if (written.Count < bytes.size() && shortWriteIsError) return IoError::DiskFull;
     if (written.Count == 0) return IoError::None;
     bytes = bytes.subspan(written.Count);
   }
   return IoError::None;
 }
 
-std::uint16_t FileWrite(TextStream& stream) noexcept {
-  const std::span<const std::uint8_t> bytes{stream.Buffer.data(), stream.BufferPos};
-  stream.BufferPos = 0;
-  auto* block = static_cast<WriteBlock*>(stream.Device);
-  if (block == nullptr) return WriteToSystem(stream.Handle, bytes, true);
-  if (bytes.empty()) return IoError::None;
-  return GatherHandOn(*block, stream.Handle, bytes);
-}
-
-std::uint16_t DeviceWrite(TextStream& stream) noexcept {
-  const std::size_t length = stream.BufferPos;
-  stream.BufferPos = 0;
-  return WriteToSystem(stream.Handle, {stream.Buffer.data(), length}, false);
-}
-
 std::uint16_t FileClose(TextStream& stream) noexcept {
   std::uint16_t error = IoError::None;
-  if (stream.Mode == StreamMode::Writing && stream.Device != nullptr) {
-    error = WriteOut(*static_cast<WriteBlock*>(stream.Device), stream.Handle);
+  if (WriteBehind::Block* block = WriteBlockOf(stream); block != nullptr) {
+    error = Behind.WriteOut(*block);
   }
   GiveBackBlock(stream);
   if (platform::IsStandardHandle(stream.Handle)) return error;
@@ -174,7 +185,7 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
     // that is being read, under this name or another.
     const platform::OpenResult opened = Unbroken(platform::OpenForWriting(stream.Name.data()));
     if (opened.Error != IoError::None) return opened.Error;
-    std::uint16_t error = BeingRead(opened.Opened) ? IoError::AccessDenied : IoError::None;
+    std::uint16_t error = WhyNotEmpty(opened.Opened);
     if (error == IoError::None) error = platform::EmptyFile(opened.Opened);
     if (error != IoError::None) {
       platform::CloseHandle(opened.Opened);
@@ -183,7 +194,10 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
     stream.Handle = opened.Opened;
   }
   if (platform::KindOf(stream.Handle) == platform::HandleKind::DiskFile) {
-    if (stream.NameLength > 0) stream.Device = TakeWriteBlock();
+    if (stream.NameLength > 0) {
+      stream.Device = Behind.Take(stream.Handle);
+      stream.GathersBehind = stream.Device != nullptr;
+    }
     stream.TransferHandler = FileWrite;
     stream.FlushHandler = nullptr;
   } else {
@@ -234,6 +248,10 @@ void TakeAhead(TextStream& stream, std::size_t count) noexcept {
   stream.BufferEnd = static_cast<std::uint16_t>(length);
   stream.BufferPos = static_cast<std::uint16_t>(beyond - (refills - 1) * stream.BufferSize);
 }
+
+void LabelHandOns(CodeLocation where) noexcept { Behind.Label(where); }
+
+HandOnFailure WriteOutBehind() noexcept { return Behind.WriteOutAll(); }
 
 void BindFile(TextStream& stream, std::string_view name) noexcept {
   BindStream(stream, name, FileDeviceOpen);

@@ -19,12 +19,26 @@ std::size_t StopActionCount = 0;
 
 bool Stopping = false;
 ProcessExit EndProcess = platform::EndProcess;
+BreakDisplay ShowBreak = nullptr;
+CodeLocation StopSite;
 
-void StopOnBreak() noexcept {
-  platform::ClearBreak();
-  StopProgram(BreakExitCode);
-}
-BreakAction OnBreak = StopOnBreak;
+// Why the run ends.
+enum class Ending : std::uint8_t { Normal, Failure, Break, Signal };
+
+struct Outcome {
+  Ending Why = Ending::Normal;
+  std::uint8_t ExitCode = 0;
+  std::uint16_t Error = 0;
+  CodeLocation Where;
+  int Signal = 0;
+
+  void FailWith(std::uint16_t error, CodeLocation where) noexcept {
+    Why = Ending::Failure;
+    ExitCode = static_cast<std::uint8_t>(error);
+    Error = error;
+    Where = where;
+  }
+};
 
 [[noreturn]] void Exit(std::uint8_t exitCode) noexcept {
   Stopping = false;
@@ -37,57 +51,89 @@ void RunStopActions() noexcept {
   platform::PutBackSignals();
 }
 
-[[noreturn]] void Stop(std::uint8_t exitCode, bool failed, std::uint16_t error, CodeLocation where,
-                       platform::Handle lineHandle) noexcept {
+// The failure line goes to the handle given; when that fails, to standard
+// error.
+void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexcept {
+  const auto line = FormatFailureLine(outcome.Error, outcome.Where);
+  const platform::WriteOutcome written = platform::WriteAll(lineHandle, line);
+  if (written.Error != IoError::None && lineHandle != platform::StandardErrorHandle) {
+    platform::WriteAll(platform::StandardErrorHandle, line);
+  }
+}
+
+[[noreturn]] void Stop(Outcome outcome, platform::Handle lineHandle) noexcept {
   if (Stopping) {
     RunStopActions();
-    Exit(exitCode);
+    Exit(outcome.ExitCode);
   }
   Stopping = true;
   platform::HoldBackBreak();
+  platform::BoundWrites();
   // What was handed on before the stop reaches the files first; a hand-on
   // that fails then is the failure the run met first.
-  WriteOutAllBlocks();
-  if (Deferred.Error != IoError::None) {
-    failed = true;
-    error = Deferred.Error;
-    exitCode = static_cast<std::uint8_t>(error);
-    if (Deferred.Labelled) where = Deferred.Site;
+  if (const HandOnFailure behind = WriteOutBehind(); behind.Error != IoError::None) {
+    const CodeLocation current = outcome.Why == Ending::Failure ? outcome.Where : StopSite;
+    outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : current);
   }
-  CloseStream(StandardInput);
-  CloseStream(StandardOutput);
+  if (outcome.Why == Ending::Break && ShowBreak != nullptr) ShowBreak();
+  // The stop hands on what the streams hold; a failure of its own shows in
+  // the pending error, or as the first failed hand-on.
+  PendingIoError = IoError::None;
+  for (TextStream* stream : {&StandardInput, &StandardOutput}) {
+    if (stream->Mode == StreamMode::Reading || stream->Mode == StreamMode::Writing) {
+      CloseStream(*stream);
+    }
+  }
   HandOnAllWriters();
-  RunStopActions();
-  if (failed) {
-    const auto line = FormatFailureLine(error, where);
-    platform::WriteAll(lineHandle, line);
+  if (outcome.Why != Ending::Failure) {
+    const HandOnFailure behind = WriteOutBehind();
+    if (behind.Error != IoError::None) {
+      outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : StopSite);
+    } else if (PendingIoError != IoError::None) {
+      outcome.FailWith(PendingIoError, StopSite);
+    }
   }
-  Exit(exitCode);
+  RunStopActions();
+  if (outcome.Why == Ending::Failure) WriteFailureLine(outcome, lineHandle);
+  if (outcome.Why == Ending::Signal) platform::EndBySignal(outcome.Signal);
+  Exit(outcome.ExitCode);
 }
 
 }  // namespace
 
 void StopProgram(std::uint8_t exitCode) noexcept {
-  Stop(exitCode, false, 0, {}, platform::StandardOutputHandle);
+  Outcome outcome;
+  outcome.ExitCode = exitCode;
+  Stop(outcome, platform::StandardOutputHandle);
 }
 
 void FailureStop(std::uint16_t error, CodeLocation where, platform::Handle lineHandle) noexcept {
-  Stop(static_cast<std::uint8_t>(error), true, error, where, lineHandle);
+  Outcome outcome;
+  outcome.FailWith(error, where);
+  Stop(outcome, lineHandle);
 }
 
-void CatchUpWriteBehind() noexcept {
-  if (Stopping) return;
-  WriteOutAllBlocks();
-  if (Deferred.Error != IoError::None) FailureStop(Deferred.Error, Deferred.Site);
-}
-
-void SetBreakAction(BreakAction action) noexcept {
-  OnBreak = action != nullptr ? action : StopOnBreak;
+void StopOnBreak() noexcept {
+  Outcome outcome;
+  outcome.Why = Ending::Break;
+  outcome.ExitCode = BreakExitCode;
+  Stop(outcome, platform::StandardOutputHandle);
 }
 
 void ActOnBreak() noexcept {
-  if (!Stopping && platform::BreakPending()) OnBreak();
+  if (Stopping || !platform::BreakPending()) return;
+  const int signal = platform::EndingSignal();
+  if (signal == 0) StopOnBreak();
+  Outcome outcome;
+  outcome.Why = Ending::Signal;
+  outcome.ExitCode = static_cast<std::uint8_t>(128 + signal);
+  outcome.Signal = signal;
+  Stop(outcome, platform::StandardOutputHandle);
 }
+
+void SetBreakDisplay(BreakDisplay display) noexcept { ShowBreak = display; }
+
+void SetStopSite(CodeLocation where) noexcept { StopSite = where; }
 
 void SetProcessExit(ProcessExit exit) noexcept {
   EndProcess = exit != nullptr ? exit : platform::EndProcess;

@@ -7,14 +7,26 @@
 #include "platform/files.h"
 #include "textio/code_location.h"
 #include "textio/text_stream.h"
-#include "textio/write_behind.h"
+#include "textio/file_device.h"
 
 // The one way out of the program. A normal stop ends with the exit code
 // given; the failure stop writes
 //   Runtime error NNN at SSSS:OOOO.
 // with the error number and the location of the failing statement, and ends
-// with the error number as exit code. Once a stop has begun it runs to its
-// end: the break changes nothing then.
+// with the error number as exit code. The break ends with BreakExitCode, a
+// signal that asks the process to end by that signal.
+//
+// Every stop first writes out what disk files gather behind, then hands on
+// what every open write stream holds, then gives back what the start-up
+// took (the terminal, the signals), then writes the failure line, if any:
+// every line that passed its checks is in its file, and the file ends
+// where the system refused a write, if it did. A failure met on the way
+// (a hand-on the system refused) is reported unless a failure stop was
+// under way: the failure of a hand-on handed on before the failing
+// statement comes first and wins; one met by the stop's own hand-ons wins
+// only over a normal stop, the break and a signal. Once a stop has begun it
+// runs to its end, its own writes bounded in time: the break and the
+// signals change nothing then.
 namespace textio {
 
 inline constexpr std::uint8_t BreakExitCode = 255;
@@ -28,21 +40,23 @@ inline constexpr std::uint8_t BreakExitCode = 255;
 // Turns a pending error into the failure stop at the given location, and
 // names the statement that handed on what a disk file gathers behind.
 inline void CheckIo(CodeLocation where) noexcept {
-  if (UnlabelledHandOns != 0) LabelHandOns(where);
+  LabelHandOns(where);
   if (PendingIoError != 0) FailureStop(PendingIoError, where);
 }
 
-// Writes out what disk files gather behind, before anything becomes
-// visible: a hand-on that fails then is the failure stop it would have
-// been at its own statement.
-void CatchUpWriteBehind() noexcept;
+// The site that a failure met by the stop's own hand-ons is reported at:
+// the close of the program's output file, which the stop does in its place.
+void SetStopSite(CodeLocation where) noexcept;
 
-// Ends the run when the break is pending, through the break action: by
-// default the stop with BreakExitCode; the console puts its own, which
-// shows the break first. Does nothing once a stop has begun.
-using BreakAction = void (*)() noexcept;
-void SetBreakAction(BreakAction action) noexcept;
+// Ends the run when the break or an ending signal is pending. Does nothing
+// once a stop has begun.
 void ActOnBreak() noexcept;
+// Ends the run as the break does.
+[[noreturn]] void StopOnBreak() noexcept;
+// How the break is shown ("^C" and a line end, on the console), once the
+// files are written out; by default nothing.
+using BreakDisplay = void (*)() noexcept;
+void SetBreakDisplay(BreakDisplay display) noexcept;
 
 // Something the start-up changed and the stop must put back. Actions run in
 // the reverse order of their registration, before the failure line is

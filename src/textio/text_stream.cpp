@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "textio/file_device.h"
 #include "textio/integer_syntax.h"
 #include "textio/io_error.h"
 
@@ -39,6 +40,23 @@ void CallHandler(DeviceHandler handler, TextStream& stream) noexcept {
   if (error != IoError::None) StoreIoError(error);
 }
 
+// A hand-on or flush of a writing stream. Output that becomes visible comes
+// after everything handed on before it: what disk files gather behind is
+// written out first, and a hand-on that fails then is this statement's
+// failure (the stop names the hand-on's own site), so nothing is shown.
+void CallWriteHandler(DeviceHandler handler, TextStream& stream) noexcept {
+  if (handler == nullptr) return;
+  if (!stream.GathersBehind) {
+    const HandOnFailure failure = WriteOutBehind();
+    if (failure.Error != IoError::None) {
+      if (PendingIoError == IoError::None) StoreIoError(failure.Error);
+      stream.BufferPos = 0;
+      return;
+    }
+  }
+  CallHandler(handler, stream);
+}
+
 // The checks every read item and test makes first.
 bool BeginRead(TextStream& stream) noexcept {
   if (PendingIoError != IoError::None) return false;
@@ -72,7 +90,12 @@ void SkipBlanksUnchecked(TextStream& stream) noexcept {
 }
 
 void CallFlushIfNoError(TextStream& stream) noexcept {
-  if (PendingIoError == IoError::None) CallHandler(stream.FlushHandler, stream);
+  if (PendingIoError != IoError::None) return;
+  if (stream.Mode == StreamMode::Writing) {
+    CallWriteHandler(stream.FlushHandler, stream);
+  } else {
+    CallHandler(stream.FlushHandler, stream);
+  }
 }
 
 }  // namespace
@@ -93,6 +116,7 @@ void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHan
   stream.FlushHandler = nullptr;
   stream.CloseHandler = nullptr;
   stream.Device = nullptr;
+  stream.GathersBehind = false;
   const std::size_t length = std::min(name.size(), MaxNameLength);
   std::copy_n(name.data(), length, stream.Name.data());
   stream.Name[length] = '\0';
@@ -128,7 +152,7 @@ void OpenWrite(TextStream& stream) noexcept { Open(stream, StreamMode::Writing);
 
 void CloseStream(TextStream& stream) noexcept {
   if (stream.Mode == StreamMode::Writing) {
-    CallHandler(stream.TransferHandler, stream);
+    CallWriteHandler(stream.TransferHandler, stream);
   } else if (stream.Mode != StreamMode::Reading) {
     StoreIoError(IoError::NotOpen);
     return;
@@ -256,7 +280,7 @@ void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept 
     if (position >= size) {
       // A full buffer is handed on at once; after a failure nothing more goes in.
       stream.BufferPos = position;
-      CallHandler(stream.TransferHandler, stream);
+      CallWriteHandler(stream.TransferHandler, stream);
       if (PendingIoError != IoError::None) return;
       position = stream.BufferPos;
     }

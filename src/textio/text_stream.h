@@ -43,6 +43,10 @@ struct TextStream {
   DeviceHandler FlushHandler = nullptr;  // may be absent
   DeviceHandler CloseHandler = nullptr;
   void* Device = nullptr;  // private state of the bound device, if it needs any
+  // Set by a device whose hand-ons are gathered and written later, out of
+  // sight; output of every other writing stream becomes visible, and what
+  // was gathered is written out before it.
+  bool GathersBehind = false;
   std::uint8_t NameLength = 0;
   std::array<char, MaxNameLength + 1> Name{};  // NUL-terminated; empty = standard handle
   std::array<std::uint8_t, StreamBufferSize> Buffer{};

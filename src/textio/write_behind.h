@@ -1,53 +1,101 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "platform/files.h"
 #include "textio/code_location.h"
+#include "textio/text_stream.h"
 
 // Disk files are written behind: what a stream hands on, 128 bytes at a
 // time, is gathered in a large block and written to the system later, in
 // one call. The run cannot tell the difference, because nothing that
-// happens in between is visible outside the process, and the block is
+// happens in between is visible outside the process, and the blocks are
 // written out before anything is (console output, a close, every stop).
-// For that the block keeps, for every hand-on it gathered, the check site
-// of the statement that handed it on: when the system takes only part of a
+// For that a block keeps, for every hand-on it gathered, the check site of
+// the statement that handed it on: when the system takes only part of a
 // block, or none, the failure belongs to the hand-on where it stopped, and
 // it is reported with that hand-on's site and the error that hand-on alone
 // would have met. The file then holds exactly what one write per hand-on
-// would have left.
+// would have left, and nothing more is ever written to it: a write that
+// the system refused is never made again.
+//
+// Nothing here ends the program: every failure is given back as a number,
+// and the first one is kept for the stop.
 namespace textio {
 
-class WriteBlock;
-
-// Takes a block from a fixed pool; none when all are in use (the stream
-// then hands on straight to the system).
-WriteBlock* TakeWriteBlock() noexcept;
-void GiveBackWriteBlock(WriteBlock* block) noexcept;
-
-// Gathers one hand-on, writing the block out first when it has no room:
-// 0, or the error number of the hand-on that failed.
-std::uint16_t GatherHandOn(WriteBlock& block, platform::Handle handle,
-                           std::span<const std::uint8_t> bytes) noexcept;
-// Writes out what the block holds: 0, or the error number of the hand-on
-// that failed.
-std::uint16_t WriteOut(WriteBlock& block, platform::Handle handle) noexcept;
-
-// Hand-ons gathered since the last check; CheckIo labels them with its site.
-inline std::uint32_t UnlabelledHandOns = 0;
-void LabelHandOns(CodeLocation where) noexcept;
-
-// The first failure of a hand-on found after its statement had passed.
-struct DeferredFailure {
+// A hand-on that the system refused: its error and, once the statement that
+// handed it on has been checked, that statement's site.
+struct HandOnFailure {
   std::uint16_t Error = 0;
   bool Labelled = false;  // false: the failing hand-on's statement is the current one
   CodeLocation Site;
 };
-inline DeferredFailure Deferred;
 
-// Writes out every block in use; a hand-on that fails is noted in Deferred.
-void WriteOutAllBlocks() noexcept;
+// How blocks reach the system; the file device gives platform::WriteToDisk,
+// a test its own.
+using BlockWriter = platform::Transfer (*)(platform::Handle,
+                                           std::span<const std::uint8_t>) noexcept;
+
+class WriteBehind {
+ public:
+  static constexpr std::size_t BlockSize = std::size_t{64} * 1024;
+  static constexpr std::size_t BlockCount = 4;
+  // Every hand-on but a stream's last is a whole buffer.
+  static constexpr std::size_t MaxHandOns = BlockSize / StreamBufferSize + 1;
+
+  // One file's bytes on their way to the system.
+  struct Block {
+    bool InUse = false;
+    platform::Handle Handle = platform::NoHandle;
+    std::uint16_t Refused = 0;  // the error of the write the system refused; then nothing more
+    std::array<std::uint8_t, BlockSize> Bytes{};
+    std::size_t End = 0;
+    // Where each hand-on ends in Bytes, and the site that handed it on.
+    std::array<std::uint32_t, MaxHandOns> HandOnEnds{};
+    std::array<CodeLocation, MaxHandOns> Sites{};
+    std::size_t HandOns = 0;
+    std::size_t Labelled = 0;
+  };
+
+  constexpr explicit WriteBehind(BlockWriter writer) noexcept : writer_(writer) {}
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // A block for a file open on the handle; none when all are in use (the
+  // stream then hands on straight to the system).
+  Block* Take(platform::Handle handle) noexcept;
+  // Forgets what the block still holds.
+  void GiveBack(Block* block) noexcept;
+
+  // Gathers one hand-on, writing the block out first when it has no room:
+  // 0, or the error number of the hand-on that failed.
+  std::uint16_t Gather(Block& block, std::span<const std::uint8_t> bytes) noexcept;
+  // Writes out what the block holds: 0, or the error number of the
+  // hand-on that failed.
+  std::uint16_t WriteOut(Block& block) noexcept;
+
+  // Names the statement of every hand-on gathered since the last call.
+  void Label(CodeLocation where) noexcept {
+    if (unlabelled_ != 0) LabelAll(where);
+  }
+
+  // Writes out every block in use: the first failure of a hand-on in the
+  // run, met now or before (Error 0 when none).
+  HandOnFailure WriteOutAll() noexcept;
+
+ private:
+  void LabelAll(CodeLocation where) noexcept;
+  std::uint16_t WriteFrom(Block& block) noexcept;
+  void Blame(const Block& block, std::size_t handOn, std::uint16_t error) noexcept;
+  void Forget(Block& block) noexcept;
+
+  BlockWriter writer_;
+  std::array<Block, BlockCount> blocks_{};
+  std::size_t unlabelled_ = 0;  // hand-ons gathered since the last Label
+  HandOnFailure first_;
+};
 
 }  // namespace textio

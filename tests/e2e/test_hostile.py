@@ -96,8 +96,23 @@ class HostileStreams(unittest.TestCase):
         self.assertEqual(completed.returncode, 0)
 
     def test_standard_output_closed(self):
-        completed = self.run_with(input=DIALOGUE.encode(), preexec_fn=lambda: os.close(1))
-        self.assertEqual(completed.returncode, 0)
+        # Nothing of the dialogue was shown: the run goes to its end, then
+        # says so on standard error.
+        completed = self.run_with(input=DIALOGUE.encode(), stderr=subprocess.PIPE,
+                                  preexec_fn=lambda: os.close(1))
+        self.assertEqual(completed.returncode, 162)
+        self.assertEqual(completed.stderr, b"Runtime error 162 at 0001:0162.\r\n")
+
+    def test_standard_input_a_directory(self):
+        # A read that fails is that read's failure, not the end of the input.
+        directory = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            completed = self.run_with(stdin=directory, stdout=subprocess.PIPE)
+        finally:
+            os.close(directory)
+        self.assertEqual(completed.returncode, 5)
+        self.assertEqual(completed.stdout.decode().splitlines()[-1],
+                         "Adjon meg egy telefonszámot!: Runtime error 005 at 0001:0024.")
 
     def test_typed_line_of_100000_characters(self):
         completed = self.run_with(input=answers("39" + "0" * 100_000, "10", "0", "0", "10", "0",

@@ -1,11 +1,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include "platform/io_error.h"
 #include "platform/posix/system_error.h"
@@ -80,19 +81,71 @@ Transfer Move(Call call) noexcept {
   return result;
 }
 
-// For a handle that does not block (set so by whoever shares it with us).
-void WaitUntilWritable(Handle handle) noexcept {
-  fd_set output;
-  FD_ZERO(&output);
-  FD_SET(handle, &output);
-  ::select(handle + 1, nullptr, &output, nullptr, nullptr);
+// The standard handles that the process was started without.
+bool Missing[StandardErrorHandle + 1] = {};
+
+bool IsMissing(Handle handle) noexcept { return IsStandardHandle(handle) && Missing[handle]; }
+
+constexpr std::uint16_t BadHandle = IoError::DeviceFault;
+
+// Once the stop has begun, how long WriteAll may still wait in all.
+bool Bounded = false;
+struct timespec WriteDeadline {};
+
+long MillisecondsLeft() noexcept {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const long left = (WriteDeadline.tv_sec - now.tv_sec) * 1000 +
+                    (WriteDeadline.tv_nsec - now.tv_nsec) / 1000000;
+  return left > 0 ? left : 0;
 }
+
+// Waits until the handle takes bytes again: false when the stop's time for
+// writing has run out first.
+bool WaitUntilWritable(Handle handle) noexcept {
+  struct pollfd output {
+    handle, POLLOUT, 0
+  };
+  for (;;) {
+    const int timeout = Bounded ? static_cast<int>(MillisecondsLeft()) : -1;
+    if (Bounded && timeout == 0) return false;
+    const int ready = ::poll(&output, 1, timeout);
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return true;  // the write that follows meets the failure
+  }
+}
+
+// While the stop writes, a handle is written without blocking, so that a
+// reader that takes nothing cannot hold the stop; its flags are put back
+// after, since the terminal or pipe is shared with others.
+class NonBlocking {
+ public:
+  explicit NonBlocking(Handle handle) noexcept : handle_(handle) {
+    if (!Bounded) return;
+    flags_ = ::fcntl(handle, F_GETFL);
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) {
+      changed_ = ::fcntl(handle, F_SETFL, flags_ | O_NONBLOCK) == 0;
+    }
+  }
+  ~NonBlocking() {
+    if (changed_) ::fcntl(handle_, F_SETFL, flags_);
+  }
+  NonBlocking(const NonBlocking&) = delete;
+  NonBlocking& operator=(const NonBlocking&) = delete;
+
+ private:
+  Handle handle_;
+  int flags_ = -1;
+  bool changed_ = false;
+};
 
 }  // namespace
 
 void EnsureStandardHandles() noexcept {
   for (Handle handle = StandardInputHandle; handle <= StandardErrorHandle; ++handle) {
     if (::fcntl(handle, F_GETFD) >= 0 || errno != EBADF) continue;
+    Missing[handle] = true;
     // The lowest free number is the missing handle itself.
     const int opened = ::open("/dev/null", handle == StandardInputHandle ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != handle) ::close(opened);
@@ -123,11 +176,13 @@ std::uint16_t EmptyFile(Handle handle) noexcept {
   return 0;
 }
 
-bool SameFile(Handle a, Handle b) noexcept {
+SameFileAnswer SameFile(Handle a, Handle b) noexcept {
   struct stat first {};
   struct stat second {};
-  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
+  if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) {
+    return {false, posix::MapSystemError(errno)};
+  }
+  return {first.st_dev == second.st_dev && first.st_ino == second.st_ino, 0};
 }
 
 HandleKind KindOf(Handle handle) noexcept {
@@ -147,7 +202,17 @@ Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
 }
 
 Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcept {
+  if (IsMissing(handle)) return {0, BadHandle, false};
   return Move([&] { return ::write(handle, bytes.data(), bytes.size()); });
+}
+
+Transfer WriteToDisk(Handle handle, std::span<const std::uint8_t> bytes) noexcept {
+  if (IsMissing(handle)) return {0, BadHandle, false};
+  for (;;) {
+    const ssize_t count = ::write(handle, bytes.data(), bytes.size());
+    if (count >= 0) return {static_cast<std::size_t>(count), 0, false};
+    if (errno != EINTR) return {0, posix::MapSystemError(errno), false};
+  }
 }
 
 std::uint16_t CloseHandle(Handle handle) noexcept {
@@ -156,16 +221,20 @@ std::uint16_t CloseHandle(Handle handle) noexcept {
 }
 
 WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
+  if (IsMissing(handle)) return {BadHandle, false};
+  const NonBlocking nonBlocking(handle);
   const char* next = bytes.data();
   std::size_t length = bytes.size();
   while (length > 0) {
+    // The break that is pending already would not interrupt a write that
+    // blocks: what is left no longer matters.
+    if (BreakPending()) return {};
     const ssize_t count = ::write(handle, next, length);
     if (count < 0) {
       const int error = errno;
-      if (error == EINTR && !BreakPending()) continue;
-      if (error == EINTR) return {};  // the break: what is left no longer matters
+      if (error == EINTR) continue;
       if (error == EAGAIN || error == EWOULDBLOCK) {
-        WaitUntilWritable(handle);
+        if (!WaitUntilWritable(handle)) return {IoError::DeviceFault, false};
         continue;
       }
       if (error == EPIPE) return {IoError::DeviceFault, true};
@@ -176,6 +245,13 @@ WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
     length -= static_cast<std::size_t>(count);
   }
   return {};
+}
+
+void BoundWrites() noexcept {
+  if (Bounded) return;
+  ::clock_gettime(CLOCK_MONOTONIC, &WriteDeadline);
+  WriteDeadline.tv_sec += 1;
+  Bounded = true;
 }
 
 }  // namespace platform

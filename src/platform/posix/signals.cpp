@@ -11,18 +11,23 @@ namespace platform {
 namespace {
 
 volatile std::sig_atomic_t BreakFlag = 0;
+volatile std::sig_atomic_t EndingFlag = 0;  // the ending signal that asked, or 0
 volatile std::sig_atomic_t BreakFromKeyboard = 0;
 volatile std::sig_atomic_t ResizeFlag = 0;
 void (*volatile RestoreHook)() noexcept = nullptr;
 void (*volatile ResumeHook)() noexcept = nullptr;
 
-// Signals that end the process and that the terminal must be given back
-// for first: those from outside and those of a crash.
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGSEGV, SIGBUS,  SIGFPE,
-                                 SIGABRT, SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1,
-                                 SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF};
+// Signals from outside that end the process: the run ends through the stop,
+// as for the break, and then by the same signal.
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+// Signals of a crash, which cannot wait for the main flow: the terminal is
+// given back in the handler, then the signal ends the process.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
 struct sigaction SavedEnding[std::size(EndingSignals)]{};
 bool EndingTaken[std::size(EndingSignals)]{};
+struct sigaction SavedCrash[std::size(CrashSignals)]{};
+bool CrashTaken[std::size(CrashSignals)]{};
 
 struct sigaction SavedBreak {};
 struct sigaction SavedBrokenPipe {};
@@ -31,6 +36,7 @@ struct sigaction SavedResize {};
 struct sigaction SavedSuspend {};
 bool SuspendTaken = false;
 bool SignalsTaken = false;
+bool SignalsComplete = false;  // every reaction of TakeOverSignals in place
 bool TerminalWatched = false;
 
 extern "C" void NoteBreak(int, siginfo_t* info, void*) {
@@ -45,6 +51,10 @@ extern "C" void NoteBreak(int, siginfo_t* info, void*) {
   BreakFlag = 1;
 }
 extern "C" void NoteResize(int) { ResizeFlag = 1; }
+extern "C" void NoteEnding(int signal) {
+  EndingFlag = signal;
+  BreakFlag = 1;
+}
 
 struct sigaction Action(void (*handler)(int), int flags) noexcept;
 
@@ -86,12 +96,13 @@ struct sigaction Action(void (*handler)(int), int flags) noexcept {
 
 namespace posix {
 
-void HoldWatchedSignals(sigset_t& previous) noexcept {
+bool HoldWatchedSignals(sigset_t& previous) noexcept {
   sigset_t watched;
   sigemptyset(&watched);
   sigaddset(&watched, SIGINT);
   sigaddset(&watched, SIGWINCH);
-  sigprocmask(SIG_BLOCK, &watched, &previous);
+  for (const int signal : EndingSignals) sigaddset(&watched, signal);
+  return sigprocmask(SIG_BLOCK, &watched, &previous) == 0;
 }
 
 void LetWatchedSignalsIn(const sigset_t& previous) noexcept {
@@ -100,42 +111,66 @@ void LetWatchedSignalsIn(const sigset_t& previous) noexcept {
 
 }  // namespace posix
 
-void TakeOverSignals() noexcept {
-  if (SignalsTaken) return;
+bool TakeOverSignals() noexcept {
+  if (SignalsTaken) return SignalsComplete;
   SignalsTaken = true;
   BreakFlag = 0;
+  EndingFlag = 0;
+  bool taken = true;
   struct sigaction onBreak = Action(SIG_DFL, SA_SIGINFO);
   onBreak.sa_sigaction = NoteBreak;
-  sigaction(SIGINT, &onBreak, &SavedBreak);
+  taken &= sigaction(SIGINT, &onBreak, &SavedBreak) == 0;
   const struct sigaction ignore = Action(SIG_IGN, 0);
-  sigaction(SIGPIPE, &ignore, &SavedBrokenPipe);
-  sigaction(SIGXFSZ, &ignore, &SavedFileLimit);
+  taken &= sigaction(SIGPIPE, &ignore, &SavedBrokenPipe) == 0;
+  taken &= sigaction(SIGXFSZ, &ignore, &SavedFileLimit) == 0;
+  const struct sigaction ending = Action(NoteEnding, 0);
+  for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
+    struct sigaction current {};
+    if (sigaction(EndingSignals[i], nullptr, &current) != 0) {
+      taken = false;
+      continue;
+    }
+    if (current.sa_handler == SIG_IGN) continue;
+    if (sigaction(EndingSignals[i], &ending, &SavedEnding[i]) == 0) {
+      EndingTaken[i] = true;
+    } else {
+      taken = false;
+    }
+  }
+  SignalsComplete = taken;
+  return taken;
 }
 
-void WatchTerminalSignals(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept {
-  if (TerminalWatched) return;
+bool WatchTerminalSignals(void (*giveBack)() noexcept, void (*takeAgain)() noexcept) noexcept {
+  if (TerminalWatched) return true;
   TerminalWatched = true;
   RestoreHook = giveBack;
   ResumeHook = takeAgain;
   ResizeFlag = 0;
+  bool taken = true;
   const struct sigaction onResize = Action(NoteResize, 0);
-  sigaction(SIGWINCH, &onResize, &SavedResize);
+  taken &= sigaction(SIGWINCH, &onResize, &SavedResize) == 0;
   struct sigaction suspend {};
-  sigaction(SIGTSTP, nullptr, &suspend);
-  if (suspend.sa_handler != SIG_IGN) {
+  if (sigaction(SIGTSTP, nullptr, &suspend) != 0) {
+    taken = false;
+  } else if (suspend.sa_handler != SIG_IGN) {
     const struct sigaction onSuspend = Action(SuspendAndResume, 0);
-    sigaction(SIGTSTP, &onSuspend, &SavedSuspend);
-    SuspendTaken = true;
+    SuspendTaken = sigaction(SIGTSTP, &onSuspend, &SavedSuspend) == 0;
+    taken &= SuspendTaken;
   }
-  const struct sigaction ending = Action(RestoreAndEnd, SA_RESETHAND | SA_NODEFER);
-  for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
+  const struct sigaction crash = Action(RestoreAndEnd, SA_RESETHAND | SA_NODEFER);
+  for (std::size_t i = 0; i < std::size(CrashSignals); ++i) {
     struct sigaction current {};
-    sigaction(EndingSignals[i], nullptr, &current);
+    if (sigaction(CrashSignals[i], nullptr, &current) != 0) {
+      taken = false;
+      continue;
+    }
     // A signal that the process was started to ignore stays ignored.
     if (current.sa_handler == SIG_IGN) continue;
-    sigaction(EndingSignals[i], &ending, &SavedEnding[i]);
-    EndingTaken[i] = true;
+    CrashTaken[i] = sigaction(CrashSignals[i], &crash, &SavedCrash[i]) == 0;
+    taken &= CrashTaken[i];
   }
+  return taken;
 }
 
 void PutBackSignals() noexcept {
@@ -146,31 +181,43 @@ void PutBackSignals() noexcept {
       SuspendTaken = false;
       sigaction(SIGTSTP, &SavedSuspend, nullptr);
     }
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
-      if (!EndingTaken[i]) continue;
-      EndingTaken[i] = false;
-      sigaction(EndingSignals[i], &SavedEnding[i], nullptr);
+    for (std::size_t i = 0; i < std::size(CrashSignals); ++i) {
+      if (!CrashTaken[i]) continue;
+      CrashTaken[i] = false;
+      sigaction(CrashSignals[i], &SavedCrash[i], nullptr);
     }
   }
   if (SignalsTaken) {
     SignalsTaken = false;
     sigaction(SIGINT, &SavedBreak, nullptr);
-    sigaction(SIGPIPE, &SavedBrokenPipe, nullptr);
-    sigaction(SIGXFSZ, &SavedFileLimit, nullptr);
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
+      if (!EndingTaken[i]) continue;
+      EndingTaken[i] = false;
+      sigaction(EndingSignals[i], &SavedEnding[i], nullptr);
+    }
+    // SIGPIPE and SIGXFSZ stay ignored: the failure line, written after
+    // this, must meet an error rather than end the process.
   }
 }
 
 void HoldBackBreak() noexcept {
-  sigset_t breakSignal;
-  sigemptyset(&breakSignal);
-  sigaddset(&breakSignal, SIGINT);
-  sigprocmask(SIG_BLOCK, &breakSignal, nullptr);
+  sigset_t held;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  for (const int signal : EndingSignals) sigaddset(&held, signal);
+  // Should the system refuse, a signal that comes during the stop only
+  // sets its flag again, which nothing reads any more.
+  sigprocmask(SIG_BLOCK, &held, nullptr);
   BreakFlag = 0;
 }
 
 bool BreakPending() noexcept { return BreakFlag != 0; }
+int EndingSignal() noexcept { return EndingFlag; }
 bool BreakFromTheKeyboard() noexcept { return BreakFromKeyboard != 0; }
-void ClearBreak() noexcept { BreakFlag = 0; }
+void ClearBreak() noexcept {
+  BreakFlag = 0;
+  EndingFlag = 0;
+}
 bool ResizePending() noexcept { return ResizeFlag != 0; }
 void ClearResize() noexcept { ResizeFlag = 0; }
 

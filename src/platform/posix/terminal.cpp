@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "platform/files.h"
+#include "platform/posix/system_error.h"
 #include "platform/posix/watched_signals.h"
 #include "platform/signals.h"
 
@@ -74,9 +75,9 @@ void RestoreTerminal() noexcept {
   sigset_t previous;
   sigemptyset(&hangOn);
   sigaddset(&hangOn, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &hangOn, &previous);
+  const bool held = sigprocmask(SIG_BLOCK, &hangOn, &previous) == 0;
   Repeated([] { return ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes); });
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (held) sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 TerminalSize QueryTerminalSize() noexcept {
@@ -93,7 +94,9 @@ Wait WaitForInput(int timeoutMs) noexcept {
   sigset_t previous;
   // With the signals held back, a flag tested here cannot be set unseen
   // before the wait starts: pselect lets them in only while it waits.
-  posix::HoldWatchedSignals(previous);
+  // Should the system refuse to hold them, the wait runs with the signals
+  // let in as they are.
+  const bool held = posix::HoldWatchedSignals(previous);
   Wait result = Wait::Interrupted;
   if (!BreakPending() && !ResizePending()) {
     fd_set input;
@@ -103,21 +106,22 @@ Wait WaitForInput(int timeoutMs) noexcept {
       timeoutMs / 1000, (timeoutMs % 1000) * 1000000L
     };
     const int ready = ::pselect(StandardInputHandle + 1, &input, nullptr, nullptr,
-                                timeoutMs < 0 ? nullptr : &limit, &previous);
+                                timeoutMs < 0 ? nullptr : &limit, held ? &previous : nullptr);
     if (ready == 0) {
       result = Wait::Timeout;
     } else if (ready > 0 || errno != EINTR) {
       result = Wait::Ready;  // after a failure, the read that follows meets it
     }
   }
-  posix::LetWatchedSignalsIn(previous);
+  if (held) posix::LetWatchedSignalsIn(previous);
   return result;
 }
 
-long ReadInput(std::span<std::uint8_t> bytes) noexcept {
+Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
   const ssize_t count = ::read(StandardInputHandle, bytes.data(), bytes.size());
-  if (count >= 0) return static_cast<long>(count);
-  return errno == EINTR || errno == EAGAIN ? ReadInterrupted : ReadFailed;
+  if (count >= 0) return {static_cast<std::size_t>(count), 0, false};
+  if (errno == EINTR || errno == EAGAIN) return {0, 0, true};
+  return {0, posix::MapSystemError(errno), false};
 }
 
 void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }

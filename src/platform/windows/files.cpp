@@ -59,6 +59,16 @@ OpenResult Adopt(HANDLE opened) noexcept {
 
 bool IsDiskFile(HANDLE handle) noexcept { return GetFileType(handle) == FILE_TYPE_DISK; }
 
+// The standard handles that the process was started without.
+bool Missing[StandardErrorHandle + 1] = {};
+
+bool IsMissing(Handle handle) noexcept { return IsStandardHandle(handle) && Missing[handle]; }
+
+// A pipe whose reader has gone away, however Windows says so.
+bool ReaderGone(DWORD error) noexcept {
+  return error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 // A transfer that the break, pending already, keeps from starting.
 bool BrokenBefore(Transfer& result) noexcept {
   result.Broken = BreakPending();
@@ -80,9 +90,11 @@ HANDLE SystemHandleOf(Handle handle) noexcept {
 }  // namespace windows
 
 void EnsureStandardHandles() noexcept {
-  for (const DWORD id : StandardHandleIds) {
+  for (std::size_t i = 0; i < std::size(StandardHandleIds); ++i) {
+    const DWORD id = StandardHandleIds[i];
     const HANDLE handle = GetStdHandle(id);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    Missing[i] = true;
     const HANDLE null =
         CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
@@ -113,14 +125,17 @@ std::uint16_t EmptyFile(Handle handle) noexcept {
   return 0;
 }
 
-bool SameFile(Handle a, Handle b) noexcept {
+SameFileAnswer SameFile(Handle a, Handle b) noexcept {
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
-  return GetFileInformationByHandle(windows::SystemHandleOf(a), &first) &&
-         GetFileInformationByHandle(windows::SystemHandleOf(b), &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  if (!GetFileInformationByHandle(windows::SystemHandleOf(a), &first) ||
+      !GetFileInformationByHandle(windows::SystemHandleOf(b), &second)) {
+    return {false, windows::MapSystemError(GetLastError())};
+  }
+  return {first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+              first.nFileIndexHigh == second.nFileIndexHigh &&
+              first.nFileIndexLow == second.nFileIndexLow,
+          0};
 }
 
 HandleKind KindOf(Handle handle) noexcept {
@@ -152,9 +167,20 @@ Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
   return result;
 }
 
+Transfer WriteToDisk(Handle handle, std::span<const std::uint8_t> bytes) noexcept {
+  if (IsMissing(handle)) return {0, IoError::DeviceFault, false};
+  DWORD count = 0;
+  if (!WriteFile(windows::SystemHandleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
+                 &count, nullptr)) {
+    return {0, windows::MapSystemError(GetLastError()), false};
+  }
+  return {count, 0, false};
+}
+
 Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcept {
   Transfer result;
   if (BrokenBefore(result)) return result;
+  if (IsMissing(handle)) return {0, IoError::DeviceFault, false};
   DWORD count = 0;
   if (!WriteFile(windows::SystemHandleOf(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
                  &count, nullptr)) {
@@ -177,14 +203,13 @@ std::uint16_t CloseHandle(Handle handle) noexcept {
 }
 
 WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
+  if (IsMissing(handle)) return {IoError::DeviceFault, false};
   const HANDLE file = windows::SystemHandleOf(handle);
   while (!bytes.empty()) {
     DWORD count = 0;
     if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) {
       const DWORD error = GetLastError();
-      if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) {
-        return {IoError::DeviceFault, true};
-      }
+      if (ReaderGone(error)) return {IoError::DeviceFault, true};
       return {windows::MapSystemError(error), false};
     }
     if (count == 0) return {IoError::DiskFull, false};
@@ -192,5 +217,9 @@ WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
   }
   return {};
 }
+
+// A console or pipe that takes nothing blocks a write on Windows alike; the
+// stop's writes there are not bounded.
+void BoundWrites() noexcept {}
 
 }  // namespace platform

@@ -6,4 +6,7 @@ namespace platform {
 
 void EndProcess(int exitCode) noexcept { ExitProcess(static_cast<UINT>(exitCode)); }
 
+// Windows has no signals to end by; the console's events end as the break.
+void EndBySignal(int signal) noexcept { ExitProcess(static_cast<UINT>(128 + signal)); }
+
 }  // namespace platform

@@ -48,18 +48,21 @@ void NoteResize() noexcept { ResizeFlag = 1; }
 
 }  // namespace windows
 
-void TakeOverSignals() noexcept {
-  if (Taken) return;
+bool TakeOverSignals() noexcept {
+  static bool complete = false;
+  if (Taken) return complete;
   Taken = true;
   BreakSignal = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &MainThread, 0,
-                  FALSE, DUPLICATE_SAME_ACCESS);
-  SetConsoleCtrlHandler(OnControl, TRUE);
+  complete = BreakSignal != nullptr;
+  complete &= DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                              &MainThread, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
+  complete &= SetConsoleCtrlHandler(OnControl, TRUE) != 0;
+  return complete;
 }
 
 // A console sends no signals: resizes come as input events, and the
 // terminal is given back by the stop.
-void WatchTerminalSignals(void (*)() noexcept, void (*)() noexcept) noexcept {}
+bool WatchTerminalSignals(void (*)() noexcept, void (*)() noexcept) noexcept { return true; }
 
 void PutBackSignals() noexcept {
   if (!Taken) return;
@@ -73,6 +76,8 @@ void HoldBackBreak() noexcept {
 }
 
 bool BreakPending() noexcept { return BreakFlag != 0; }
+// Every console event that ends the run is the break.
+int EndingSignal() noexcept { return 0; }
 void ClearBreak() noexcept {
   BreakFlag = 0;
   if (BreakSignal != nullptr) ResetEvent(BreakSignal);

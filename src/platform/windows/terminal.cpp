@@ -196,21 +196,22 @@ Wait WaitForInput(int timeoutMs) noexcept {
   return woke == WAIT_OBJECT_0 ? Wait::Ready : Wait::Interrupted;
 }
 
-long ReadInput(std::span<std::uint8_t> bytes) noexcept {
+Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
   const HANDLE input = Input();
   if (!IsConsole(input)) {
     DWORD count = 0;
     if (ReadFile(input, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) {
-      return static_cast<long>(count);
+      return {count, 0, false};
     }
     const DWORD error = GetLastError();
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-    return error == ERROR_OPERATION_ABORTED ? ReadInterrupted : ReadFailed;
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {};
+    if (error == ERROR_OPERATION_ABORTED) return {0, 0, true};
+    return {0, windows::MapSystemError(error), false};
   }
   std::array<INPUT_RECORD, 32> events{};
   DWORD count = 0;
   if (!ReadConsoleInputW(input, events.data(), static_cast<DWORD>(events.size()), &count)) {
-    return ReadFailed;
+    return {0, windows::MapSystemError(GetLastError()), false};
   }
   KeyBytes out(bytes.data(), bytes.size());
   for (DWORD i = 0; i < count; ++i) {
@@ -218,7 +219,8 @@ long ReadInput(std::span<std::uint8_t> bytes) noexcept {
     if (events[i].EventType == WINDOW_BUFFER_SIZE_EVENT) windows::NoteResize();
   }
   // Events that make no bytes (the mouse, focus, keys let go): wait again.
-  return out.Length() > 0 ? static_cast<long>(out.Length()) : ReadInterrupted;
+  if (out.Length() == 0) return {0, 0, true};
+  return {out.Length(), 0, false};
 }
 
 void DiscardInput() noexcept { FlushConsoleInputBuffer(Input()); }
