@@ -196,6 +196,95 @@ class LostOutput(unittest.TestCase):
         self.assertEqual(completed.stderr, b"Runtime error 101 at 0001:0162.\r\n")
         self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
 
+    def test_a_failure_line_that_standard_output_cannot_take_goes_to_standard_error(self):
+        # A bad third field in the fourth record; standard output a full
+        # disk, a file at its size limit, or a pipe nobody reads: the stop's
+        # last write fails, and the run still ends with its own number.
+        calls = random_calls(3)
+        log = log_bytes(calls) + b"10 0 x 10 1 1\r\n3912345678\r\n"
+        expected_line = b"Runtime error 106 at 0002:006E.\r\n"
+
+        def full_disk(popen):
+            with open("/dev/full", "wb") as full:
+                return subprocess.run(popen.pop("command"), stdout=full, **popen)
+
+        def size_limit(popen):
+            with open(new_workdir() / "out.txt", "wb") as out:
+                return subprocess.run(popen.pop("command"), stdout=out, preexec_fn=lambda:
+                                      resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200)),
+                                      **popen)
+
+        def reader_gone(popen):
+            read_end, write_end = os.pipe()
+            os.close(read_end)
+            try:
+                return subprocess.run(popen.pop("command"), stdout=write_end, **popen)
+            finally:
+                os.close(write_end)
+
+        for output in (full_disk, size_limit, reader_gone):
+            with self.subTest(output.__name__):
+                workdir = new_workdir()
+                (workdir / "hivasok.txt").write_bytes(log)
+                completed = output({"command": [os.path.abspath(PROGRAM)], "cwd": workdir,
+                                    "input": DIALOGUE.encode(), "stderr": subprocess.PIPE,
+                                    "timeout": 30})
+                self.assertEqual(completed.returncode, 106)
+                self.assertEqual(completed.stderr, expected_line)
+                self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
+
+
+class TerminalThatStopsReading(unittest.TestCase):
+    """A terminal whose output nobody reads cannot hold the stop."""
+
+    def run_until_output_blocks(self):
+        import fcntl
+        import pty
+        import struct
+        import termios
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(log_bytes(random_calls(20)))
+        pid, master = pty.fork()
+        if pid == 0:
+            os.chdir(workdir)
+            os.environ["TERM"] = "xterm"
+            os.execv(os.path.abspath(PROGRAM), ["telefonszamla"])
+        self.addCleanup(os.close, master)
+        fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 300, 0, 0))
+        os.set_blocking(master, False)
+        # Ctrl-L draws the whole screen anew: once the terminal's buffer is
+        # full the program blocks writing, and then stops taking keys.
+        deadline = time.monotonic() + 10
+        stalled_since = None
+        while time.monotonic() < deadline:
+            try:
+                os.write(master, b"\x0c" * 64)
+                stalled_since = None
+            except BlockingIOError:
+                stalled_since = stalled_since or time.monotonic()
+                if time.monotonic() - stalled_since > 0.5:
+                    return pid
+                time.sleep(0.01)
+        self.fail("the program never blocked on its output")
+
+    def wait_for_end(self, pid, limit):
+        started = time.monotonic()
+        while time.monotonic() - started < limit:
+            ended, status = os.waitpid(pid, os.WNOHANG)
+            if ended:
+                return os.waitstatus_to_exitcode(status)
+            time.sleep(0.02)
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        self.fail(f"still running {limit} s after the signal")
+
+    def test_break_and_terminate_end_the_run_within_two_seconds(self):
+        for name, code in (("SIGINT", 255), ("SIGTERM", -signal.SIGTERM)):
+            with self.subTest(name):
+                pid = self.run_until_output_blocks()
+                os.kill(pid, getattr(signal, name))
+                self.assertEqual(self.wait_for_end(pid, 2.0), code)
+
 
 ENDING_SIGNALS = ["SIGTERM", "SIGHUP", "SIGQUIT", "SIGILL", "SIGTRAP", "SIGSYS", "SIGXCPU",
                   "SIGUSR1", "SIGUSR2", "SIGALRM", "SIGVTALRM", "SIGPROF", "SIGSEGV", "SIGBUS",

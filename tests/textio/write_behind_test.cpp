@@ -1,0 +1,169 @@
+#include "textio/write_behind.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "textio/io_error.h"
+
+namespace textio {
+namespace {
+
+// A disk behind a fake writer: it takes bytes until it holds Capacity of
+// them (a write that finds some room is cut short), then refuses every
+// write with FullError; or it refuses the FailingCall-th write with
+// CallError whatever the room.
+struct FakeDisk {
+  std::vector<std::uint8_t> Bytes;
+  std::size_t Capacity = SIZE_MAX;
+  std::uint16_t FullError = IoError::DeviceFault;
+  int FailingCall = 0;
+  std::uint16_t CallError = 0;
+  int Calls = 0;
+};
+FakeDisk Disk;
+
+platform::Transfer WriteToFake(platform::Handle, std::span<const std::uint8_t> bytes) noexcept {
+  ++Disk.Calls;
+  if (Disk.Calls == Disk.FailingCall) return {0, Disk.CallError, false};
+  const std::size_t room = Disk.Capacity - std::min(Disk.Capacity, Disk.Bytes.size());
+  if (room == 0) return {0, Disk.FullError, false};
+  const std::size_t taken = std::min(room, bytes.size());
+  Disk.Bytes.insert(Disk.Bytes.end(), bytes.begin(), bytes.begin() + static_cast<long>(taken));
+  return {taken, 0, false};
+}
+
+constexpr std::size_t HandOns = 6;
+constexpr std::size_t HandOnSize = StreamBufferSize;
+
+CodeLocation SiteOf(std::size_t handOn) {
+  return {0x0002, static_cast<std::uint16_t>(0x0100 + handOn)};
+}
+
+class WriteBehindTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Disk = FakeDisk{};
+    behind = std::make_unique<WriteBehind>(WriteToFake);
+    block = behind->Take(3);
+    ASSERT_NE(block, nullptr);
+  }
+
+  // Hand-on i is 128 bytes of the value i, handed on by the statement of site i.
+  void GatherLabelled(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::vector<std::uint8_t> bytes(HandOnSize, static_cast<std::uint8_t>(i));
+      ASSERT_EQ(behind->Gather(*block, bytes), IoError::None);
+      behind->Label(SiteOf(i));
+    }
+  }
+
+  std::unique_ptr<WriteBehind> behind;
+  WriteBehind::Block* block = nullptr;
+};
+
+// Whatever the room left, the file holds exactly what one write per
+// hand-on would have left, and the failure is that hand-on's: cut short
+// inside it is a full disk (101); a cut right in front of it leaves it to
+// meet the disk's own error alone.
+TEST_F(WriteBehindTest, ShortWritesAtEveryOffsetBlameTheHandOnTheyCut) {
+  const std::size_t total = HandOns * HandOnSize;
+  for (std::size_t capacity = 0; capacity <= total; ++capacity) {
+    SCOPED_TRACE(::testing::Message() << "room for " << capacity << " bytes");
+    SetUp();
+    Disk.Capacity = capacity;
+    GatherLabelled(HandOns);
+    const std::uint16_t error = behind->WriteOut(*block);
+    const HandOnFailure failure = behind->WriteOutAll();
+    EXPECT_EQ(Disk.Bytes.size(), capacity);
+    if (capacity == total) {
+      EXPECT_EQ(error, IoError::None);
+      EXPECT_EQ(failure.Error, IoError::None);
+      continue;
+    }
+    const std::size_t cut = capacity / HandOnSize;
+    const std::uint16_t expected =
+        capacity % HandOnSize == 0 ? Disk.FullError : IoError::DiskFull;
+    EXPECT_EQ(error, expected);
+    EXPECT_EQ(failure.Error, expected);
+    EXPECT_TRUE(failure.Labelled);
+    EXPECT_EQ(failure.Site, SiteOf(cut));
+  }
+}
+
+struct RefusedCase {
+  int FailingCall;
+  std::size_t Capacity;        // room before the refusal is met
+  std::size_t ExpectedBytes;   // what the file holds after
+  std::size_t BlamedHandOn;
+};
+
+// A refused write is never made again, and nothing is written after it:
+// neither the rest of the block, nor what is gathered later, nor a later
+// write-out. An error on the first, whole-block write blames the first
+// hand-on; one on a narrowed write, the hand-on it was for.
+TEST_F(WriteBehindTest, ARefusedWriteIsNeitherRetriedNorFollowed) {
+  const RefusedCase cases[] = {
+      {1, SIZE_MAX, 0, 0},                  // the whole block refused
+      {2, 2 * HandOnSize, 2 * HandOnSize, 2},  // cut between hand-ons, then refused
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "refused call " << c.FailingCall);
+    SetUp();
+    Disk.FailingCall = c.FailingCall;
+    Disk.CallError = IoError::DeviceFault;
+    Disk.Capacity = c.Capacity;
+    Disk.FullError = IoError::DiskFull;  // never met: the refusal comes first
+    GatherLabelled(HandOns);
+    EXPECT_EQ(behind->WriteOut(*block), IoError::DeviceFault);
+    const int callsAfterRefusal = Disk.Calls;
+    Disk.Capacity = SIZE_MAX;  // the disk would take everything now
+    const std::vector<std::uint8_t> later(HandOnSize, 0xEE);
+    EXPECT_EQ(behind->Gather(*block, later), IoError::DeviceFault);
+    EXPECT_EQ(behind->WriteOut(*block), IoError::DeviceFault);
+    const HandOnFailure failure = behind->WriteOutAll();
+    EXPECT_EQ(Disk.Calls, callsAfterRefusal);
+    EXPECT_EQ(Disk.Bytes.size(), c.ExpectedBytes);
+    EXPECT_EQ(failure.Error, IoError::DeviceFault);
+    EXPECT_EQ(failure.Site, SiteOf(c.BlamedHandOn));
+  }
+}
+
+// A hand-on whose statement has not been checked yet belongs to the
+// statement under way; the first failure of the run is the one kept.
+TEST_F(WriteBehindTest, UnlabelledHandOnsAndTheFirstFailureStand) {
+  Disk.Capacity = 0;
+  const std::vector<std::uint8_t> bytes(HandOnSize, 1);
+  ASSERT_EQ(behind->Gather(*block, bytes), IoError::None);
+  EXPECT_EQ(behind->WriteOut(*block), Disk.FullError);
+  HandOnFailure failure = behind->WriteOutAll();
+  EXPECT_EQ(failure.Error, Disk.FullError);
+  EXPECT_FALSE(failure.Labelled);
+
+  WriteBehind::Block* other = behind->Take(4);
+  ASSERT_NE(other, nullptr);
+  Disk.FullError = IoError::WriteProtected;
+  ASSERT_EQ(behind->Gather(*other, bytes), IoError::None);
+  EXPECT_EQ(behind->WriteOut(*other), IoError::WriteProtected);
+  failure = behind->WriteOutAll();
+  EXPECT_EQ(failure.Error, IoError::DeviceFault);
+}
+
+// A block that fills up is written out whole before the next hand-on goes
+// in, in the order of the hand-ons.
+TEST_F(WriteBehindTest, AFullBlockIsWrittenBeforeTheNextHandOn) {
+  const std::size_t perBlock = WriteBehind::BlockSize / HandOnSize;
+  GatherLabelled(perBlock + 2);
+  EXPECT_EQ(Disk.Calls, 1);
+  EXPECT_EQ(Disk.Bytes.size(), WriteBehind::BlockSize);
+  EXPECT_EQ(behind->WriteOut(*block), IoError::None);
+  ASSERT_EQ(Disk.Bytes.size(), (perBlock + 2) * HandOnSize);
+  for (std::size_t i = 0; i < perBlock + 2; ++i) {
+    EXPECT_EQ(Disk.Bytes[i * HandOnSize], static_cast<std::uint8_t>(i)) << "hand-on " << i;
+  }
+}
+
+}  // namespace
+}  // namespace textio
