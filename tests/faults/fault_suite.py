@@ -6,13 +6,21 @@ Each system call of the kinds below fails, one per run, as its N-th call
 after the program has started (the dynamic loader's calls come first and
 are not the program's), with the errors that call can really give; strace
 does the failing. Every run is checked against one invariant:
-  - exit 0 only with the complete minutes file and the complete transcript;
+  - exit 0 only with the complete minutes file and the complete transcript,
+    and never after a write that the system refused (a write to the minutes
+    file failing with anything but EINTR, or one to standard output failing
+    with anything but EINTR and EAGAIN): a refused write is not made again;
   - an interrupted call (EINTR) never makes a run fail;
   - otherwise the failure line, with an error number of the program's, and
     a minutes file that is an exact prefix of the complete one (or the old
-    file untouched, when the run failed before opening it);
+    file untouched, when the run failed before opening it), made of whole
+    lines unless it was a write to it that failed;
+  - the call log never changes, also when the minutes file is a link to it;
   - after terminal-mode runs, the terminal's modes, autowrap and cursor as
     before.
+Signals from outside (the break, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+SIGALRM) at seeded moments end the run with 255 and "^C", or by that signal,
+and leave a minutes file of whole lines, a prefix of the complete one.
 Usage: fault_suite.py PROGRAM (also run by ctest)."""
 
 import os
@@ -38,15 +46,19 @@ DIALOGUE = b"3912345678\r\n10\r\n0\r\n0\r\n10\r\n1\r\n1\r\n\r\n"
 OLD_MINUTES = b"an old minutes file, longer than the new one\r\n" * 2000
 ERRORS = {
     "read": ["EIO", "EINTR", "EAGAIN"],
-    "write": ["EIO", "ENOSPC", "EFBIG", "EINTR", "EAGAIN"],
+    "write": ["EIO", "ENOSPC", "EDQUOT", "EFBIG", "EINTR", "EAGAIN"],
     "openat": ["EMFILE", "EACCES", "EINTR", "EIO"],
     "close": ["EIO", "EINTR"],
     "newfstatat": ["EIO"],
     "ioctl": ["EIO", "EINTR"],
     "pselect6": ["EINTR", "EIO"],
     "ftruncate": ["EIO", "EINTR"],
+    "rt_sigprocmask": ["EINVAL"],
+    "rt_sigaction": ["EINVAL"],
 }
 PROGRAM_ERRORS = {2, 3, 4, 5, 101, 106, 150, 152, 162, 203}
+# A record whose third field is no integer, after all the others.
+BAD_RECORD = b"10 0 x 10 1 1\r\n3912345678\r\n"
 FAILURE = re.compile(rb"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n")
 MOST_PER_KIND = 60
 WORKERS = 2
@@ -62,49 +74,112 @@ class Fixture:
     """A call log, the complete minutes file and transcript it gives, and
     the count of each kind of system call in a clean run."""
 
-    def __init__(self, records: int):
+    def __init__(self, records: int, bad_record: bool = False, linked: bool = False):
+        """bad_record adds a record that fails its third field; linked makes
+        percek.txt a hard link to the log, which must never be emptied."""
         self.root = Path(tempfile.mkdtemp(prefix="telefonszamla-faults-"))
+        self.bad_record = bad_record
+        self.linked = linked
         calls = random_calls(records, seed=records)
-        self.log = log_bytes(calls)
+        self.log = log_bytes(calls) + (BAD_RECORD if bad_record else b"")
         self.minutes = minutes_bytes(calls)
         workdir = self.workdir()
         trace = self.root / "trace.txt"
         clean = subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e",
                                 "trace=" + ",".join([*ERRORS, "fcntl"]), PROGRAM],
                                cwd=workdir, input=DIALOGUE, stdout=subprocess.PIPE, timeout=60)
-        if clean.returncode != 0 or (workdir / "percek.txt").read_bytes() != self.minutes:
+        expected_code = 5 if linked else 106 if bad_record else 0
+        if clean.returncode != expected_code or (
+                not linked and (workdir / "percek.txt").read_bytes() != self.minutes):
             raise SystemExit("the clean run is not right: no faults can be judged")
         self.transcript = clean.stdout
         self.loader, self.calls, _ = count_calls(trace.read_text())
+        # How long a run takes untraced, so that signals fall inside it.
+        started = time.monotonic()
+        subprocess.run([PROGRAM], cwd=self.workdir(), input=DIALOGUE, stdout=subprocess.DEVNULL,
+                       timeout=60)
+        self.duration = time.monotonic() - started
+        self.write_handles, self.minutes_handle = write_handles(trace.read_text())
 
     def workdir(self) -> Path:
         path = Path(tempfile.mkdtemp(dir=self.root))
         (path / "hivasok.txt").write_bytes(self.log)
-        (path / "percek.txt").write_bytes(OLD_MINUTES)
+        if self.linked:
+            os.link(path / "hivasok.txt", path / "percek.txt")
+        else:
+            (path / "percek.txt").write_bytes(OLD_MINUTES)
         return path
 
-    def judge(self, error: str, code: int, output: bytes, workdir: Path) -> str | None:
+    def refused(self, kind: str, error: str, n: int) -> bool:
+        """Whether the n-th call of the kind failing so is a write that the
+        system refused, which no run may pass over."""
+        if kind != "write" or error == "EINTR" or n > len(self.write_handles):
+            return False
+        handle = self.write_handles[n - 1]
+        return handle == self.minutes_handle or (handle == "1" and error != "EAGAIN")
+
+    def judge(self, kind: str, error: str, n: int, code: int, output: bytes,
+              workdir: Path, times: int = 1) -> str | None:
+        if (workdir / "hivasok.txt").read_bytes() != self.log:
+            return "the call log was changed"
+        if self.linked:
+            return None if code != 0 else "exit 0 with the minutes file a link to the log"
         minutes = (workdir / "percek.txt").read_bytes()
-        if code == 0:
+        if code == 0 and not self.bad_record:
+            if self.refused(kind, error, n):
+                return "exit 0 after a refused write"
             if minutes != self.minutes:
                 return "exit 0 with a wrong minutes file"
             if output != self.transcript:
                 return "exit 0 with a wrong transcript"
             return None
-        if error == "EINTR":
+        if error == "EINTR" and code != (106 if self.bad_record else 0):
             return f"an interrupted call made the run fail with {code}"
-        return judge_failure(code, output, minutes, self.minutes)
+        whole_lines = not (kind == "write" and self.write_handles[n - 1:n] == [
+            self.minutes_handle])
+        # Of two writes refused in a row, the second can be the failure
+        # line's own, to standard error once standard output failed.
+        return judge_failure(code, output, minutes, self.minutes, whole_lines,
+                             line_may_be_lost=times > 1)
 
 
-def judge_failure(code: int, output: bytes, minutes: bytes, complete: bytes) -> str | None:
+def judge_failure(code: int, output: bytes, minutes: bytes, complete: bytes,
+                  whole_lines: bool = True, line_may_be_lost: bool = False) -> str | None:
     found = FAILURE.findall(output)
+    if not found and line_may_be_lost and code in PROGRAM_ERRORS:
+        return judge_minutes(minutes, complete, whole_lines)
     if len(found) != 1:
         return f"exit {code} without exactly one failure line"
     if int(found[0]) != code or code not in PROGRAM_ERRORS:
         return f"exit {code} with the line of {found[0].decode()}"
-    if minutes != OLD_MINUTES and not complete.startswith(minutes):
+    return judge_minutes(minutes, complete, whole_lines)
+
+
+def judge_minutes(minutes: bytes | None, complete: bytes, whole_lines: bool = True) -> str | None:
+    if minutes is None or minutes == OLD_MINUTES:
+        return None
+    if not complete.startswith(minutes):
         return "a minutes file that is not a prefix of the complete one"
+    if whole_lines and minutes and not minutes.endswith(b"\r\n"):
+        return f"a minutes file cut inside a line, at byte {len(minutes)}"
     return None
+
+
+def write_handles(trace: str) -> tuple[list[str], str | None]:
+    """The handle of each of the program's writes, in their order, and the
+    handle that percek.txt was opened on."""
+    handles: list[str] = []
+    minutes = None
+    started = False
+    for line in trace.splitlines():
+        call = line.split(None, 1)[1] if " " in line else ""
+        if call.startswith("fcntl("):
+            started = True
+        elif started and call.startswith("openat(") and '"percek.txt"' in call:
+            minutes = call.rsplit("=", 1)[1].strip().split()[0]
+        elif started and call.startswith("write("):
+            handles.append(call[len("write("):].split(",", 1)[0])
+    return handles, minutes
 
 
 def count_calls(trace: str) -> tuple[dict[str, int], dict[str, int], list[str]]:
@@ -130,32 +205,36 @@ def count_calls(trace: str) -> tuple[dict[str, int], dict[str, int], list[str]]:
     return loader, program, requests
 
 
-def sampled(count: int) -> list[int]:
-    if count <= MOST_PER_KIND:
+def sampled(count: int, most: int = MOST_PER_KIND) -> list[int]:
+    if count <= most:
         return list(range(1, count + 1))
-    step = count / MOST_PER_KIND
-    return sorted({1 + int(i * step) for i in range(MOST_PER_KIND)} | {count})
+    step = count / most
+    return sorted({1 + int(i * step) for i in range(most)} | {count})
 
 
-def failing(kind: str, error: str, when: int) -> list[str]:
+def failing(kind: str, error: str, when: int, times: int = 1) -> list[str]:
+    calls = f"{when}..{when + times - 1}" if times > 1 else f"{when}"
     return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"trace={kind}",
-            "-e", f"inject={kind}:error={error}:when={when}"]
+            "-e", f"inject={kind}:error={error}:when={calls}"]
 
 
-def plain_runs(fixture: Fixture) -> list[Outcome]:
+def plain_runs(fixture: Fixture, name: str = "plain", errors=None, times: int = 1,
+               most: int = MOST_PER_KIND) -> list[Outcome]:
+    """Each call of the kinds failing in turn (times calls in a row), with
+    each of its errors."""
     def one(case):
         kind, error, n = case
         workdir = fixture.workdir()
         when = fixture.loader.get(kind, 0) + n
-        run = subprocess.run([*failing(kind, error, when), PROGRAM], cwd=workdir,
+        run = subprocess.run([*failing(kind, error, when, times), PROGRAM], cwd=workdir,
                              input=DIALOGUE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              timeout=60)
-        label = f"plain {kind} #{n} {error}"
-        return Outcome(label, fixture.judge(error, run.returncode, run.stdout + run.stderr,
-                                            workdir))
+        label = f"{name} {kind} #{n} {error}"
+        return Outcome(label, fixture.judge(kind, error, n, run.returncode,
+                                            run.stdout + run.stderr, workdir, times))
 
-    cases = [(kind, error, n) for kind, errors in ERRORS.items()
-             for n in sampled(fixture.calls.get(kind, 0)) for error in errors]
+    cases = [(kind, error, n) for kind, kind_errors in (errors or ERRORS).items()
+             for n in sampled(fixture.calls.get(kind, 0), most) for error in kind_errors]
     with ThreadPoolExecutor(max_workers=WORKERS) as pool:
         return list(pool.map(one, cases))
 
@@ -227,10 +306,21 @@ def terminal_given_back(pane, modes) -> str | None:
 
 
 def minutes_kept(fixture, pane) -> str | None:
+    if (pane.workdir / "hivasok.txt").read_bytes() != fixture.log:
+        return "the call log was changed"
     path = pane.workdir / "percek.txt"
-    if path.exists() and not fixture.minutes.startswith(path.read_bytes()):
-        return "a minutes file that is not a prefix of the complete one"
-    return None
+    return judge_minutes(path.read_bytes() if path.exists() else None, fixture.minutes)
+
+
+def ended_within(pid: int, seconds: float) -> str | None:
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return None
+        time.sleep(0.05)
+    return f"still running {seconds} s after its terminal was closed"
 
 
 def judge_terminal(fixture, pane, error, code, modes, restoring) -> str | None:
@@ -258,14 +348,20 @@ def judge_terminal(fixture, pane, error, code, modes, restoring) -> str | None:
     return None
 
 
-SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP", "SIGTSTP+SIGCONT", "SIGWINCH"]
+SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGTSTP+SIGCONT",
+           "SIGWINCH"]
+
+
+def signal_ending(name: str) -> int:
+    """The exit status that the signal ends a run with, as subprocess gives it."""
+    return 255 if name == "SIGINT" else -getattr(signal, name)
 
 
 def signal_runs(fixture: Fixture, seed: int = 12) -> list[Outcome]:
     """Each signal at random moments of a plain run; the same seed, the same
     moments."""
     rng = random.Random(seed)
-    cases = [(name, rng.uniform(0, 0.15)) for name in SIGNALS for _ in range(8)]
+    cases = [(name, rng.uniform(0, 1.2 * fixture.duration)) for name in SIGNALS for _ in range(8)]
 
     def one(case):
         name, delay = case
@@ -287,15 +383,15 @@ def signal_runs(fixture: Fixture, seed: int = 12) -> list[Outcome]:
         minutes = (workdir / "percek.txt").read_bytes()
         label = f"signal {name} at {delay * 1000:.0f} ms"
         if code == 0:
-            problem = fixture.judge("", 0, output, workdir)
-        elif name == "SIGINT" and code == 255:
-            problem = None if output.endswith(b"^C\r\n") else "a break without ^C"
-        elif name in ("SIGTERM", "SIGHUP") and code == -getattr(signal, name):
-            problem = None
-        else:
+            problem = fixture.judge("", "", 0, 0, output, workdir)
+        elif "+" in name or name == "SIGWINCH" or code != signal_ending(name):
             problem = f"ended with {code}"
-        if problem is None and minutes != OLD_MINUTES and not fixture.minutes.startswith(minutes):
-            problem = "a minutes file that is not a prefix of the complete one"
+        elif name == "SIGINT" and not output.endswith(b"^C\r\n"):
+            problem = "a break without ^C"
+        elif (workdir / "hivasok.txt").read_bytes() != fixture.log:
+            problem = "the call log was changed"
+        else:
+            problem = judge_minutes(minutes, fixture.minutes)
         return Outcome(label, problem)
 
     with ThreadPoolExecutor(max_workers=WORKERS) as pool:
@@ -303,10 +399,15 @@ def signal_runs(fixture: Fixture, seed: int = 12) -> list[Outcome]:
 
 
 def terminal_signal_runs(fixture: Fixture, seed: int = 21) -> list[Outcome]:
-    """Each signal at a random moment of a run in a real terminal."""
+    """Each signal at a random moment of a run in a real terminal, and the
+    terminal itself closed (its tmux server killed) during the run."""
     rng = random.Random(seed)
-    cases = [(name, rng.uniform(0, 0.3)) for name in SIGNALS for _ in range(2)]
-    ends = {"SIGINT": 255, "SIGTERM": 128 + signal.SIGTERM, "SIGHUP": 128 + signal.SIGHUP}
+    # Typing the dialogue in the pane takes a little longer than a pipe.
+    cases = [(name, rng.uniform(0, 1.2 * fixture.duration + 0.05))
+             for name in [*SIGNALS, "closed terminal"] for _ in range(2)]
+    # The shell in the pane notes a signal's end as 128 + the signal.
+    ends = {name: 255 if name == "SIGINT" else 128 + getattr(signal, name) for name in SIGNALS
+            if "+" not in name and name != "SIGWINCH"}
 
     def one(case):
         name, delay = case
@@ -316,19 +417,23 @@ def terminal_signal_runs(fixture: Fixture, seed: int = 21) -> list[Outcome]:
             pid = pane.pid()
             pane.type(DIALOGUE.decode().replace("\r\n", "\r"), pause=0)
             time.sleep(delay)
-            if name == "SIGTSTP+SIGCONT":
+            if name == "closed terminal":
+                pane.close()
+                problem = ended_within(pid, 5) or minutes_kept(fixture, pane)
+            elif name == "SIGTSTP+SIGCONT":
                 os.kill(pid, signal.SIGTSTP)
                 time.sleep(0.05)
                 os.kill(pid, signal.SIGCONT)
             else:
                 os.kill(pid, getattr(signal, name))
-            code, modes = pane.wait_for_exit(timeout=20)
-            if code not in (0, ends.get(name, 0)):
-                problem = f"ended with {code}"
-            elif code == 0:
-                problem = judge_terminal(fixture, pane, "", code, modes, False)
-            else:
-                problem = terminal_given_back(pane, modes) or minutes_kept(fixture, pane)
+            if name != "closed terminal":
+                code, modes = pane.wait_for_exit(timeout=20)
+                if code == 0:
+                    problem = judge_terminal(fixture, pane, "", code, modes, False)
+                elif code == ends.get(name):
+                    problem = terminal_given_back(pane, modes) or minutes_kept(fixture, pane)
+                else:
+                    problem = f"ended with {code}"
         except ProcessLookupError:
             problem = None  # the run was over before the signal
         finally:
@@ -346,9 +451,16 @@ def main() -> int:
     started = time.monotonic()
     small = Fixture(2000)
     results = plain_runs(small)
+    # Two writes in a row refused; a write refused after a bad record; the
+    # status queries failing while percek.txt is a link to the log.
+    results += plain_runs(small, "double", {"write": ["ENOSPC", "EIO"]}, times=2, most=20)
+    results += plain_runs(Fixture(2000, bad_record=True), "bad-record",
+                          {"write": ["ENOSPC", "EIO", "EAGAIN"]}, most=20)
+    results += plain_runs(Fixture(50, linked=True), "linked", {"newfstatat": ["EIO", "EACCES"]})
     results += terminal_runs(small)
-    results += signal_runs(Fixture(300_000))
-    results += terminal_signal_runs(small)
+    large = Fixture(200_000)
+    results += signal_runs(large)
+    results += terminal_signal_runs(large)
     failed = [r for r in results if r.problem is not None]
     kinds: dict[str, int] = {}
     for result in results:
