@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import FAILURE_LINE, PROGRAM, answers, new_workdir, run_program, summary
+from harness import FAILURE_LINE, PROGRAM, RUNNER, answers, new_workdir, run_program, summary
 
 DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
 MINUTES_LINE = re.compile(rb"\d{1,4} [^\r\n]{0,10}\r\n")
@@ -75,7 +75,8 @@ class HostileStreams(unittest.TestCase):
     def run_with(self, **popen) -> subprocess.CompletedProcess:
         workdir = new_workdir()
         (workdir / "hivasok.txt").write_bytes(log_bytes(random_calls(1000)))
-        return subprocess.run([os.path.abspath(PROGRAM)], cwd=workdir, timeout=30, **popen)
+        return subprocess.run([*RUNNER, os.path.abspath(PROGRAM)], cwd=workdir, timeout=30,
+                              **popen)
 
     def test_standard_input_closed(self):
         completed = self.run_with(stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0))

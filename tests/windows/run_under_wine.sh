@@ -22,4 +22,5 @@ cd "$source/tests/e2e"
 TELEFONSZAMLA="$build/src/telefonszamla.exe" TELEFONSZAMLA_WINE="$wine" \
   TELEFONSZAMLA_SOURCE="$source" python3 -m unittest \
   test_single_call test_call_log test_summary test_command_line test_failure_paths.SameFile \
-  test_hostile.HostileLogs test_wine_console
+  test_hostile.HostileLogs test_hostile.HostileStreams.test_standard_output_a_closed_pipe \
+  test_wine_console
