@@ -103,4 +103,16 @@ TEST(IsMobileNumberTest, JudgesTheFirstTwoCharacters) {
   }
 }
 
+// A number is read into the place of the one before, whose characters stay
+// behind its new length: they are no part of it.
+TEST(IsMobileNumberTest, AShorterNumberInPlaceOfAMobileOneIsJudgedByItsOwnCharacters) {
+  for (const std::string before : {"3912345678", "41", "7199"}) {
+    billing::PhoneNumber number = Number(before);
+    number.Length = 1;
+    EXPECT_FALSE(billing::IsMobileNumber(number)) << '"' << before << "\" cut to one character";
+    number.Length = 0;
+    EXPECT_FALSE(billing::IsMobileNumber(number)) << '"' << before << "\" cut to none";
+  }
+}
+
 }  // namespace

@@ -53,6 +53,13 @@ class WholeRun(unittest.TestCase):
                  + calls_of((6, 59, 59), 5, LANDLINE))
         self.check(calls, "60.00")
 
+    def test_one_character_number_after_a_mobile_number_is_a_landline(self):
+        # The number read before leaves its characters behind in the record
+        # the next one is read into: only the new one's own count.
+        calls = (calls_of(PEAK, 3, "3912345678") + calls_of(PEAK, 2, "3")
+                 + calls_of(OFF_PEAK, 1, "4"))
+        self.check(calls, "267.53")
+
     def test_mobile_minutes_above_32767_print_as_they_are(self):
         self.check(calls_of(OFF_PEAK, 1200, MOBILE, 30), "0.00")
 

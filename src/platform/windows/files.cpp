@@ -128,9 +128,14 @@ std::uint16_t EmptyFile(Handle handle) noexcept {
 SameFileAnswer SameFile(Handle a, Handle b) noexcept {
   BY_HANDLE_FILE_INFORMATION first{};
   BY_HANDLE_FILE_INFORMATION second{};
-  if (!GetFileInformationByHandle(windows::SystemHandleOf(a), &first) ||
-      !GetFileInformationByHandle(windows::SystemHandleOf(b), &second)) {
-    return {false, windows::MapSystemError(GetLastError())};
+  const HANDLE fileA = windows::SystemHandleOf(a);
+  const HANDLE fileB = windows::SystemHandleOf(b);
+  if (!GetFileInformationByHandle(fileA, &first) || !GetFileInformationByHandle(fileB, &second)) {
+    const DWORD error = GetLastError();
+    // Devices and pipes have no file identity to give: they are no disk
+    // file, so neither can be the other.
+    if (!IsDiskFile(fileA) || !IsDiskFile(fileB)) return {};
+    return {false, windows::MapSystemError(error)};
   }
   return {first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
               first.nFileIndexHigh == second.nFileIndexHigh &&
