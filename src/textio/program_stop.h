@@ -6,8 +6,8 @@
 
 #include "platform/files.h"
 #include "textio/code_location.h"
-#include "textio/text_stream.h"
 #include "textio/file_device.h"
+#include "textio/text_stream.h"
 
 // The one way out of the program. A normal stop ends with the exit code
 // given; the failure stop writes

@@ -84,8 +84,7 @@ TEST_F(WriteBehindTest, ShortWritesAtEveryOffsetBlameTheHandOnTheyCut) {
       continue;
     }
     const std::size_t cut = capacity / HandOnSize;
-    const std::uint16_t expected =
-        capacity % HandOnSize == 0 ? Disk.FullError : IoError::DiskFull;
+    const std::uint16_t expected = capacity % HandOnSize == 0 ? Disk.FullError : IoError::DiskFull;
     EXPECT_EQ(error, expected);
     EXPECT_EQ(failure.Error, expected);
     EXPECT_TRUE(failure.Labelled);
@@ -95,8 +94,8 @@ TEST_F(WriteBehindTest, ShortWritesAtEveryOffsetBlameTheHandOnTheyCut) {
 
 struct RefusedCase {
   int FailingCall;
-  std::size_t Capacity;        // room before the refusal is met
-  std::size_t ExpectedBytes;   // what the file holds after
+  std::size_t Capacity;       // room before the refusal is met
+  std::size_t ExpectedBytes;  // what the file holds after
   std::size_t BlamedHandOn;
 };
 
@@ -106,7 +105,7 @@ struct RefusedCase {
 // hand-on; one on a narrowed write, the hand-on it was for.
 TEST_F(WriteBehindTest, ARefusedWriteIsNeitherRetriedNorFollowed) {
   const RefusedCase cases[] = {
-      {1, SIZE_MAX, 0, 0},                  // the whole block refused
+      {1, SIZE_MAX, 0, 0},                     // the whole block refused
       {2, 2 * HandOnSize, 2 * HandOnSize, 2},  // cut between hand-ons, then refused
   };
   for (const RefusedCase& c : cases) {

@@ -95,8 +95,8 @@ struct timespec WriteDeadline {};
 long MillisecondsLeft() noexcept {
   struct timespec now {};
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const long left = (WriteDeadline.tv_sec - now.tv_sec) * 1000 +
-                    (WriteDeadline.tv_nsec - now.tv_nsec) / 1000000;
+  const long left =
+      (WriteDeadline.tv_sec - now.tv_sec) * 1000 + (WriteDeadline.tv_nsec - now.tv_nsec) / 1000000;
   return left > 0 ? left : 0;
 }
 
