@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 // The records of a call and of the call table.
 namespace billing {
@@ -34,8 +33,5 @@ struct CallRecord {
   PhoneNumber Number;
 };
 static_assert(sizeof(CallRecord) == 17, "a call record stays 17 plain bytes");
-
-// The calls of the log in file order. The table grows with the log.
-using CallList = std::vector<CallRecord>;
 
 }  // namespace billing

@@ -35,58 +35,31 @@ constexpr auto PeakTerms = [] {
 static_assert(textio::Pack(PeakTerms[3].Mobile.Value) ==
               textio::SixByteReal{{0x88, 0x67, 0x66, 0x66, 0x86, 0x4F}});
 
-// The running total, kept unpacked between additions. The terms and the
-// total are canonical values, so each sum is bit for bit what RealAdd of
-// the packed term and total gives.
-struct RunningCharge {
-  textio::UnpackedReal Total;
-  ChargeOverflow Overflow = ChargeOverflow::None;
-
-  // Adds the charge of one peak-time call: the new term first, as the
-  // charge has always been added.
-  void Add(std::uint16_t minutes, bool mobile) noexcept {
-    const PeakTerm term = minutes <= MostBilledMinutes ? PeakTerms[minutes] : TermOf(minutes);
-    if (mobile && term.Mobile.Overflow) {
-      Overflow = ChargeOverflow::Multiply;
-      return;
-    }
-    const textio::UnpackedResult sum =
-        textio::AddUnpacked(mobile ? term.Mobile.Value : term.Landline, Total);
-    if (sum.Overflow) {
-      Overflow = ChargeOverflow::Add;
-      return;
-    }
-    Total = sum.Value;
-  }
-};
-
 }  // namespace
 
-CallFigures Summarize(std::span<const CallRecord> calls) noexcept {
-  CallFigures figures;
-  RunningCharge charge;
-  for (const CallRecord& call : calls) {
-    const bool peak = IsPeakTime(call.Start);
-    const std::uint16_t minutes = BilledMinutes(call.Start, call.Finish);
-    const bool mobile = IsMobileNumber(call.Number);
-    figures.PeakCalls += peak ? 1 : 0;
-    (mobile ? figures.Minutes.Mobile : figures.Minutes.Landline) += minutes;
-    if (peak && charge.Overflow == ChargeOverflow::None) charge.Add(minutes, mobile);
+// The terms and the total are canonical values, so each sum is bit for bit
+// what RealAdd of the packed term and total gives.
+void CallFigures::Add(const CallRecord& call) noexcept {
+  const bool peak = IsPeakTime(call.Start);
+  const std::uint16_t minutes = BilledMinutes(call.Start, call.Finish);
+  const bool mobile = IsMobileNumber(call.Number);
+  ++calls_;
+  peakCalls_ += peak ? 1 : 0;
+  minutes_.Mobile += mobile ? minutes : 0;
+  minutes_.Landline += mobile ? 0 : minutes;
+  if (!peak || overflow_ != ChargeOverflow::None) return;
+  const PeakTerm term = minutes <= MostBilledMinutes ? PeakTerms[minutes] : TermOf(minutes);
+  if (mobile && term.Mobile.Overflow) {
+    overflow_ = ChargeOverflow::Multiply;
+    return;
   }
-  figures.Charge = {textio::Pack(charge.Total), charge.Overflow};
-  return figures;
-}
-
-std::uint64_t CountPeakCalls(std::span<const CallRecord> calls) noexcept {
-  return Summarize(calls).PeakCalls;
-}
-
-MinutesByKind SumMinutesByKind(std::span<const CallRecord> calls) noexcept {
-  return Summarize(calls).Minutes;
-}
-
-PeakChargeResult PeakCharge(std::span<const CallRecord> calls) noexcept {
-  return Summarize(calls).Charge;
+  const textio::UnpackedResult sum =
+      textio::AddUnpacked(mobile ? term.Mobile.Value : term.Landline, total_);
+  if (sum.Overflow) {
+    overflow_ = ChargeOverflow::Add;
+    return;
+  }
+  total_ = sum.Value;
 }
 
 }  // namespace billing

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "billing/call_record.h"
 #include "textio/six_byte_real.h"
 
-// The figures of the summary, read from the call table in table order.
+// The figures of the summary, made from the calls of the log in their order.
 namespace billing {
 
 // 69.175 as a six-byte real: 297104362701 / 2^32, slightly above 69.175.
@@ -17,13 +16,10 @@ inline constexpr std::int32_t LandlineRate = 30;
 static_assert(textio::RealMultiply(textio::RealFromInteger(3), MobileRate).Value ==
               textio::SixByteReal{{0x88, 0x67, 0x66, 0x66, 0x86, 0x4F}});
 
-std::uint64_t CountPeakCalls(std::span<const CallRecord> calls) noexcept;
-
 struct MinutesByKind {
   std::uint64_t Mobile = 0;
   std::uint64_t Landline = 0;
 };
-MinutesByKind SumMinutesByKind(std::span<const CallRecord> calls) noexcept;
 
 // Which operation of the charge went beyond the six-byte range, if any.
 enum class ChargeOverflow : std::uint8_t { None, Multiply, Add };
@@ -33,17 +29,27 @@ struct PeakChargeResult {
   ChargeOverflow Overflow = ChargeOverflow::None;
 };
 
-// The amount due for the calls that started in peak time. Each term is
-// rounded to six bytes and added to the running total as it comes; the
-// first overflow ends the sum.
-PeakChargeResult PeakCharge(std::span<const CallRecord> calls) noexcept;
+// The figures of the summary, folded in one call at a time, in the order of
+// the log; nothing is kept of a call once it is added. The charge is the
+// amount due for the calls that started in peak time: each term is rounded
+// to six bytes and added to the running total as it comes (the new term
+// first), and the first overflow ends the sum.
+class CallFigures {
+ public:
+  void Add(const CallRecord& call) noexcept;
 
-// All figures of the summary, in one pass over the table.
-struct CallFigures {
-  std::uint64_t PeakCalls = 0;
-  MinutesByKind Minutes;
-  PeakChargeResult Charge;
+  std::uint64_t Calls() const noexcept { return calls_; }
+  std::uint64_t PeakCalls() const noexcept { return peakCalls_; }
+  MinutesByKind Minutes() const noexcept { return minutes_; }
+  PeakChargeResult Charge() const noexcept { return {textio::Pack(total_), overflow_}; }
+
+ private:
+  std::uint64_t calls_ = 0;
+  std::uint64_t peakCalls_ = 0;
+  MinutesByKind minutes_;
+  // The running charge, kept unpacked between additions.
+  textio::UnpackedReal total_;
+  ChargeOverflow overflow_ = ChargeOverflow::None;
 };
-CallFigures Summarize(std::span<const CallRecord> calls) noexcept;
 
 }  // namespace billing

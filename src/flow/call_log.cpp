@@ -1,14 +1,11 @@
 #include "flow/call_log.h"
 
-#include <new>
-
 #include "billing/call_rules.h"
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
 #include "flow/run_state.h"
 #include "flow/whole_record.h"
 #include "textio/file_device.h"
-#include "textio/io_error.h"
 #include "textio/program_stop.h"
 #include "textio/text_stream.h"
 
@@ -57,32 +54,11 @@ void WriteMinutesLine(RunState& run) noexcept {
   Check(CheckSite::MinutesNumber);
 }
 
-// False when the table cannot grow for want of memory.
-bool AddToTable(billing::CallList& calls, const billing::CallRecord& call) noexcept {
-  try {
-    calls.push_back(call);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 bool TakeWholeRecord(RunState& run) noexcept {
   const std::size_t length = ScanWholeRecord(textio::ReadAhead(run.LogFile), run.WorkRecord);
   if (length == 0) return false;
   textio::TakeAhead(run.LogFile, length);
   return true;
-}
-
-// Room for every record a disk file of that size can hold (a record takes
-// at least 13 bytes), so that the table never moves while it fills. Only
-// what is filled takes memory; without the room the table grows as it must.
-void MakeRoomForLog(billing::CallList& calls, std::uint64_t logBytes) noexcept {
-  constexpr std::uint64_t SmallestRecord = 13;
-  try {
-    calls.reserve(static_cast<std::size_t>(logBytes / SmallestRecord + 1));
-  } catch (const std::exception&) {
-  }
 }
 
 }  // namespace
@@ -96,9 +72,7 @@ void ProcessCallLog() noexcept {
   Check(CheckSite::LogOpen);
   textio::OpenWrite(run.MinutesFile);
   Check(CheckSite::MinutesOpen);
-  MakeRoomForLog(run.Calls, textio::FileSizeOf(run.LogFile));
 
-  run.CallIndex = 1;
   for (;;) {
     // A record read whole goes straight into the work record; the blanks in
     // front of it are those the end test would have skipped. The others go
@@ -114,9 +88,7 @@ void ProcessCallLog() noexcept {
         run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
       }
     }
-    if (!AddToTable(run.Calls, run.WorkRecord)) {
-      textio::FailureStop(textio::IoError::OutOfMemory, LocationOf(CheckSite::CallTableFull));
-    }
+    run.Figures.Add(run.WorkRecord);
     const std::size_t length =
         FormatMinutesLine(run.WorkRecord, textio::QuietRoom(run.MinutesFile));
     if (length > 0) {
@@ -124,7 +96,6 @@ void ProcessCallLog() noexcept {
     } else {
       WriteMinutesLine(run);
     }
-    ++run.CallIndex;
   }
 
   textio::CloseStream(run.LogFile);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "textio/program_stop.h"
 
@@ -45,7 +45,6 @@ enum class CheckSite : std::uint8_t {
   LogFinishMinute,
   LogFinishSecond,
   LogNumber,
-  CallTableFull,
   MinutesValue,
   MinutesBlank,
   MinutesNumber,
@@ -62,33 +61,85 @@ enum class CheckSite : std::uint8_t {
   Count
 };
 
-inline constexpr std::array<textio::CodeLocation, static_cast<std::size_t>(CheckSite::Count)>
-    CheckSiteLocations = {{
-        {0x0001, 0x0010}, {0x0001, 0x0024}, {0x0001, 0x0031}, {0x0001, 0x0046}, {0x0001, 0x0058},
-        {0x0001, 0x0063}, {0x0001, 0x0075}, {0x0001, 0x0082}, {0x0001, 0x0094}, {0x0001, 0x00A1},
-        {0x0001, 0x00B3}, {0x0001, 0x00C5}, {0x0001, 0x00D0}, {0x0001, 0x00E2}, {0x0001, 0x00EF},
-        {0x0001, 0x0101}, {0x0001, 0x010E}, {0x0001, 0x0120}, {0x0001, 0x0139}, {0x0001, 0x0150},
-        {0x0001, 0x0162}, {0x0002, 0x0012}, {0x0002, 0x0027}, {0x0002, 0x0038}, {0x0002, 0x004A},
-        {0x0002, 0x005C}, {0x0002, 0x006E}, {0x0002, 0x0080}, {0x0002, 0x0092}, {0x0002, 0x00A4},
-        {0x0002, 0x00B9}, {0x0002, 0x00C4}, {0x0002, 0x00CE}, {0x0002, 0x00E0}, {0x0002, 0x00F2},
-        {0x0002, 0x0107}, {0x0002, 0x0119}, {0x0003, 0x0015}, {0x0003, 0x002E}, {0x0003, 0x0047},
-        {0x0003, 0x0060}, {0x0003, 0x0072}, {0x0003, 0x0079}, {0x0003, 0x0089},
-    }};
+struct SiteLocation {
+  CheckSite Site;
+  textio::CodeLocation Location;
+};
+
+// One row a site: the pair is the site's own, whatever the order of the
+// enumerators.
+inline constexpr SiteLocation SiteLocations[] = {
+    {CheckSite::NumberPrompt, {0x0001, 0x0010}},
+    {CheckSite::NumberRead, {0x0001, 0x0024}},
+    {CheckSite::NumberKindLabel, {0x0001, 0x0031}},
+    {CheckSite::NumberKind, {0x0001, 0x0046}},
+    {CheckSite::StartHeading, {0x0001, 0x0058}},
+    {CheckSite::StartHourPrompt, {0x0001, 0x0063}},
+    {CheckSite::StartHourRead, {0x0001, 0x0075}},
+    {CheckSite::StartMinutePrompt, {0x0001, 0x0082}},
+    {CheckSite::StartMinuteRead, {0x0001, 0x0094}},
+    {CheckSite::StartSecondPrompt, {0x0001, 0x00A1}},
+    {CheckSite::StartSecondRead, {0x0001, 0x00B3}},
+    {CheckSite::FinishHeading, {0x0001, 0x00C5}},
+    {CheckSite::FinishHourPrompt, {0x0001, 0x00D0}},
+    {CheckSite::FinishHourRead, {0x0001, 0x00E2}},
+    {CheckSite::FinishMinutePrompt, {0x0001, 0x00EF}},
+    {CheckSite::FinishMinuteRead, {0x0001, 0x0101}},
+    {CheckSite::FinishSecondPrompt, {0x0001, 0x010E}},
+    {CheckSite::FinishSecondRead, {0x0001, 0x0120}},
+    {CheckSite::MinutesLine, {0x0001, 0x0139}},
+    {CheckSite::FinalWait, {0x0001, 0x0150}},
+    {CheckSite::LostOutput, {0x0001, 0x0162}},
+    {CheckSite::LogOpen, {0x0002, 0x0012}},
+    {CheckSite::MinutesOpen, {0x0002, 0x0027}},
+    {CheckSite::LogAtEnd, {0x0002, 0x0038}},
+    {CheckSite::LogStartHour, {0x0002, 0x004A}},
+    {CheckSite::LogStartMinute, {0x0002, 0x005C}},
+    {CheckSite::LogStartSecond, {0x0002, 0x006E}},
+    {CheckSite::LogFinishHour, {0x0002, 0x0080}},
+    {CheckSite::LogFinishMinute, {0x0002, 0x0092}},
+    {CheckSite::LogFinishSecond, {0x0002, 0x00A4}},
+    {CheckSite::LogNumber, {0x0002, 0x00B9}},
+    {CheckSite::MinutesValue, {0x0002, 0x00CE}},
+    {CheckSite::MinutesBlank, {0x0002, 0x00E0}},
+    {CheckSite::MinutesNumber, {0x0002, 0x00F2}},
+    {CheckSite::LogClose, {0x0002, 0x0107}},
+    {CheckSite::MinutesClose, {0x0002, 0x0119}},
+    {CheckSite::PeakCallsLine, {0x0003, 0x0015}},
+    {CheckSite::OffPeakCallsLine, {0x0003, 0x002E}},
+    {CheckSite::MobileMinutesLine, {0x0003, 0x0047}},
+    {CheckSite::LandlineMinutesLine, {0x0003, 0x0060}},
+    {CheckSite::ChargeMultiply, {0x0003, 0x0072}},
+    {CheckSite::ChargeAdd, {0x0003, 0x0079}},
+    {CheckSite::ChargeLine, {0x0003, 0x0089}},
+};
 
 constexpr textio::CodeLocation LocationOf(CheckSite site) noexcept {
-  return CheckSiteLocations[static_cast<std::size_t>(site)];
+  for (const SiteLocation& row : SiteLocations) {
+    if (row.Site == site) return row.Location;
+  }
+  return {};
 }
 
-constexpr bool AllLocationsDistinct() noexcept {
-  for (std::size_t i = 0; i < CheckSiteLocations.size(); ++i) {
-    if (CheckSiteLocations[i] == textio::CodeLocation{}) return false;
-    for (std::size_t j = i + 1; j < CheckSiteLocations.size(); ++j) {
-      if (CheckSiteLocations[i] == CheckSiteLocations[j]) return false;
+// Every site has exactly one row, and no two rows share a location.
+constexpr bool EverySiteHasItsOwnLocation() noexcept {
+  constexpr std::size_t count = static_cast<std::size_t>(CheckSite::Count);
+  if (std::size(SiteLocations) != count) return false;
+  for (std::size_t site = 0; site < count; ++site) {
+    std::size_t rows = 0;
+    for (const SiteLocation& row : SiteLocations)
+      rows += static_cast<std::size_t>(row.Site) == site;
+    if (rows != 1) return false;
+  }
+  for (std::size_t i = 0; i < std::size(SiteLocations); ++i) {
+    if (SiteLocations[i].Location == textio::CodeLocation{}) return false;
+    for (std::size_t j = i + 1; j < std::size(SiteLocations); ++j) {
+      if (SiteLocations[i].Location == SiteLocations[j].Location) return false;
     }
   }
   return true;
 }
-static_assert(AllLocationsDistinct(), "two check sites share a location");
+static_assert(EverySiteHasItsOwnLocation(), "a check site without its own location");
 
 inline void Check(CheckSite site) noexcept { textio::CheckIo(LocationOf(site)); }
 

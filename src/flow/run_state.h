@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "billing/call_record.h"
+#include "billing/call_statistics.h"
 #include "textio/text_stream.h"
 
 // Everything that lives through one run of the program, owned in one place.
@@ -15,16 +16,11 @@ struct RunState {
   billing::ClockTime EndTime;
   billing::CallRecord WorkRecord;
 
-  billing::CallList Calls;
-  std::uint64_t CallIndex = 0;  // the position of the record being read, from 1
-  std::uint64_t CallCount() const noexcept { return Calls.size(); }
+  // Every record of the log is folded into the figures as it is read.
+  billing::CallFigures Figures;
 
   textio::TextStream LogFile;
   textio::TextStream MinutesFile;
-
-  std::uint64_t PeakCalls = 0;
-  std::uint64_t MobileMinutes = 0;
-  std::uint64_t LandlineMinutes = 0;
 };
 
 // The state of this run.

@@ -35,16 +35,22 @@ std::uint8_t AskClockField(std::string_view prompt, std::uint8_t highest, CheckS
   return value;
 }
 
-billing::ClockTime AskClockTime(CheckSite first) noexcept {
-  // The six sites of a time follow each other: hour, minute, second, each
-  // with its prompt and its read.
-  const auto site = [first](int step) {
-    return static_cast<CheckSite>(static_cast<int>(first) + step);
-  };
+// The prompt and read sites of a time's three fields.
+struct ClockTimeSites {
+  CheckSite HourPrompt, HourRead, MinutePrompt, MinuteRead, SecondPrompt, SecondRead;
+};
+constexpr ClockTimeSites StartSites{CheckSite::StartHourPrompt,   CheckSite::StartHourRead,
+                                    CheckSite::StartMinutePrompt, CheckSite::StartMinuteRead,
+                                    CheckSite::StartSecondPrompt, CheckSite::StartSecondRead};
+constexpr ClockTimeSites FinishSites{CheckSite::FinishHourPrompt,   CheckSite::FinishHourRead,
+                                     CheckSite::FinishMinutePrompt, CheckSite::FinishMinuteRead,
+                                     CheckSite::FinishSecondPrompt, CheckSite::FinishSecondRead};
+
+billing::ClockTime AskClockTime(const ClockTimeSites& sites) noexcept {
   billing::ClockTime time;
-  time.Hour = AskClockField(Message::Hour, LastHour, site(0), site(1));
-  time.Minute = AskClockField(Message::Minute, LastMinute, site(2), site(3));
-  time.Second = AskClockField(Message::Second, LastSecond, site(4), site(5));
+  time.Hour = AskClockField(Message::Hour, LastHour, sites.HourPrompt, sites.HourRead);
+  time.Minute = AskClockField(Message::Minute, LastMinute, sites.MinutePrompt, sites.MinuteRead);
+  time.Second = AskClockField(Message::Second, LastSecond, sites.SecondPrompt, sites.SecondRead);
   return time;
 }
 
@@ -64,9 +70,9 @@ void CheckSingleCall() noexcept {
             CheckSite::NumberKind);
 
   WriteLine(Message::AskStart, CheckSite::StartHeading);
-  run.StartTime = AskClockTime(CheckSite::StartHourPrompt);
+  run.StartTime = AskClockTime(StartSites);
   WriteLine(Message::AskFinish, CheckSite::FinishHeading);
-  run.EndTime = AskClockTime(CheckSite::FinishHourPrompt);
+  run.EndTime = AskClockTime(FinishSites);
 
   textio::WriteText(StandardOutput, Message::BilledMinutes, 0);
   textio::WriteInteger(StandardOutput, billing::BilledMinutes(run.StartTime, run.EndTime), 0);

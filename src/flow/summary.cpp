@@ -34,21 +34,15 @@ void StopOnChargeOverflow(billing::ChargeOverflow overflow) noexcept {
 }
 
 void PrintSummary() noexcept {
-  RunState& run = TheRunState();
-  const std::span<const billing::CallRecord> calls(run.Calls);
-
-  const billing::CallFigures figures = billing::Summarize(calls);
-  run.PeakCalls = figures.PeakCalls;
-  WriteFigureLine(Message::PeakCalls, run.PeakCalls, CheckSite::PeakCallsLine);
-  WriteFigureLine(Message::OffPeakCalls, run.CallCount() - run.PeakCalls,
+  const billing::CallFigures& figures = TheRunState().Figures;
+  WriteFigureLine(Message::PeakCalls, figures.PeakCalls(), CheckSite::PeakCallsLine);
+  WriteFigureLine(Message::OffPeakCalls, figures.Calls() - figures.PeakCalls(),
                   CheckSite::OffPeakCallsLine);
+  const billing::MinutesByKind minutes = figures.Minutes();
+  WriteFigureLine(Message::MobileMinutes, minutes.Mobile, CheckSite::MobileMinutesLine);
+  WriteFigureLine(Message::LandlineMinutes, minutes.Landline, CheckSite::LandlineMinutesLine);
 
-  run.MobileMinutes = figures.Minutes.Mobile;
-  run.LandlineMinutes = figures.Minutes.Landline;
-  WriteFigureLine(Message::MobileMinutes, run.MobileMinutes, CheckSite::MobileMinutesLine);
-  WriteFigureLine(Message::LandlineMinutes, run.LandlineMinutes, CheckSite::LandlineMinutesLine);
-
-  const billing::PeakChargeResult& charge = figures.Charge;
+  const billing::PeakChargeResult charge = figures.Charge();
   StopOnChargeOverflow(charge.Overflow);
   textio::WriteText(StandardOutput, Message::PeakCharge, 0);
   textio::WriteFixed(StandardOutput, charge.Total, 3, 2);

@@ -15,7 +15,6 @@ inline constexpr std::uint16_t NotOpen = 103;
 inline constexpr std::uint16_t NotOpenForReading = 104;
 inline constexpr std::uint16_t NotOpenForWriting = 105;
 inline constexpr std::uint16_t InvalidInteger = 106;
-inline constexpr std::uint16_t OutOfMemory = 203;
 inline constexpr std::uint16_t RealOverflow = 205;
 
 }  // namespace textio::IoError

@@ -34,6 +34,13 @@ std::vector<CallRecord> Repeat(const CallRecord& call, int times) {
   return std::vector<CallRecord>(static_cast<std::size_t>(times), call);
 }
 
+// The figures of the calls, added in their order.
+billing::CallFigures FiguresOf(const std::vector<CallRecord>& calls) {
+  billing::CallFigures figures;
+  for (const CallRecord& call : calls) figures.Add(call);
+  return figures;
+}
+
 struct ChargeCase {
   std::string Name;
   std::vector<CallRecord> Calls;
@@ -75,7 +82,7 @@ TEST(PeakChargeTest, TableOfPeakCharges) {
        "0.00"},
   };
   for (const ChargeCase& c : cases) {
-    const billing::PeakChargeResult charge = billing::PeakCharge(c.Calls);
+    const billing::PeakChargeResult charge = FiguresOf(c.Calls).Charge();
     EXPECT_EQ(charge.Overflow, billing::ChargeOverflow::None) << c.Name;
     EXPECT_EQ(exact::Hex(charge.Total), c.Bytes) << c.Name;
     EXPECT_EQ(textio::FixedText(charge.Total, 2).View(), c.Printed) << c.Name;
@@ -84,7 +91,7 @@ TEST(PeakChargeTest, TableOfPeakCharges) {
 
 TEST(PeakChargeTest, LongCallsBillTheirTrueMinutes) {
   // A call of 300 minutes is charged for 300, not for 300 mod 256.
-  const auto charge = billing::PeakCharge(std::vector{Call(Peak, 300, Landline)});
+  const auto charge = FiguresOf({Call(Peak, 300, Landline)}).Charge();
   EXPECT_EQ(textio::FixedText(charge.Total, 2).View(), "9000.00");
 }
 
@@ -95,8 +102,8 @@ TEST(CountPeakCallsTest, JudgesTheStartOnly) {
       Call({6, 59, 59}, 60, Landline),  // runs into peak time, still not peak
       Call({7, 0, 0}, 1, Landline),
   };
-  EXPECT_EQ(billing::CountPeakCalls(calls), 2u);
-  EXPECT_EQ(billing::CountPeakCalls({}), 0u);
+  EXPECT_EQ(FiguresOf(calls).PeakCalls(), 2u);
+  EXPECT_EQ(FiguresOf({}).PeakCalls(), 0u);
 }
 
 TEST(SumMinutesByKindTest, SumsEveryCallByItsKind) {
@@ -106,15 +113,15 @@ TEST(SumMinutesByKindTest, SumsEveryCallByItsKind) {
       Call(Peak, 5, Landline),
       Call(OffPeak, 7, ""),
   };
-  const billing::MinutesByKind sums = billing::SumMinutesByKind(calls);
+  const billing::MinutesByKind sums = FiguresOf(calls).Minutes();
   EXPECT_EQ(sums.Mobile, 7u);
   EXPECT_EQ(sums.Landline, 12u);
-  EXPECT_EQ(billing::SumMinutesByKind({}).Mobile, 0u);
+  EXPECT_EQ(FiguresOf({}).Minutes().Mobile, 0u);
 }
 
 TEST(SumMinutesByKindTest, SumsAbove32767StayPositive) {
   const auto calls = Repeat(Call(OffPeak, 1200, Mobile), 30);
-  EXPECT_EQ(billing::SumMinutesByKind(calls).Mobile, 36000u);
+  EXPECT_EQ(FiguresOf(calls).Minutes().Mobile, 36000u);
 }
 
 }  // namespace

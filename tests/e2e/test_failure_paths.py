@@ -61,25 +61,22 @@ class SameFile(unittest.TestCase):
 
 class Limits(unittest.TestCase):
     @unittest.skipIf(SANITIZED, "the sanitizers reserve more address space than any limit")
-    def test_memory_that_runs_out_is_error_203_after_every_checked_line(self):
+    def test_memory_does_not_grow_with_the_log(self):
+        # A log of 600,000 calls in 8 MB of address space: nothing is kept
+        # of a call once its line is written and its figures counted.
         workdir, unlimited = new_workdir(), new_workdir()
         with open(workdir / "hivasok.txt", "wb") as log:
             subprocess.run([os.path.join(os.path.dirname(os.path.abspath(PROGRAM)),
-                                         "make_call_log"), "2200000"], stdout=log, check=True)
+                                         "make_call_log"), "600000"], stdout=log, check=True)
         os.symlink(workdir / "hivasok.txt", unlimited / "hivasok.txt")
         complete = run_program(DIALOGUE, workdir=unlimited)
         self.assertEqual(complete.code, 0)
-        limit = 40 * 1024 * 1024  # less than the table of 2,200,000 calls needs
+        limit = 8 * 1024 * 1024
         run = run_program(DIALOGUE, workdir=workdir, preexec_fn=lambda: resource.setrlimit(
             resource.RLIMIT_AS, (limit, limit)))
-        self.assertEqual(run.code, 203, run.text[-200:])
-        self.assertTrue(run.text.endswith("Runtime error 203 at 0002:00C4.\r\n"), run.text[-200:])
-        # Every call that went into the table has its line, whole.
-        minutes, expected = run.minutes_file(), complete.minutes_file()
-        self.assertGreater(len(minutes), 0)
-        self.assertLess(len(minutes), len(expected))
-        self.assertTrue(minutes.endswith(b"\r\n"))
-        self.assertEqual(minutes, expected[:len(minutes)])
+        self.assertEqual(run.code, 0, run.text[-200:])
+        self.assertEqual(run.raw, complete.raw)
+        self.assertEqual(run.minutes_file(), complete.minutes_file())
 
     def test_file_size_limit_is_a_full_disk(self):
         calls = random_calls(2000)

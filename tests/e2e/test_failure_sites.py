@@ -41,7 +41,7 @@ LOG_FIELDS = [("LogStartHour", "0002:004A"), ("LogStartMinute", "0002:005C"),
               ("LogFinishMinute", "0002:0092"), ("LogFinishSecond", "0002:00A4")]
 # Every site that an input reaches; each case below meets one of them.
 MET = {"NumberRead", "FinalWait", "LostOutput", "LogOpen", "MinutesOpen", "LogAtEnd",
-       "LogNumber", "LogClose", "CallTableFull", "MinutesValue", "MinutesBlank",
+       "LogNumber", "LogClose", "MinutesValue", "MinutesBlank",
        "MinutesNumber", "MinutesClose", *(site for site, _ in TIME_READS + LOG_FIELDS)}
 
 
@@ -167,14 +167,6 @@ class FailureSites(unittest.TestCase):
         self.run_case("LogNumber", 162, "0002:00B9", log=first + RECORD,
                       strace=("read", "hivasok.txt", 1))
         self.run_case("LogClose", 162, "0002:0107", strace=("close", "hivasok.txt", 0))
-
-    @unittest.skipIf(SANITIZED, "the sanitizers reserve more address space than any limit")
-    def test_call_table(self):
-        tool = os.path.join(os.path.dirname(os.path.abspath(PROGRAM)), "make_call_log")
-        log = subprocess.run([tool, "600000"], stdout=subprocess.PIPE, check=True).stdout
-        limit = 8 * 1024 * 1024  # less than the table of 600,000 calls needs
-        self.run_case("CallTableFull", 203, "0002:00C4", log=log, preexec_fn=lambda:
-                      resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
 
     def test_minutes_file(self):
         log = log_bytes(self.calls)

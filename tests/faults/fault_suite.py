@@ -56,7 +56,7 @@ ERRORS = {
     "rt_sigprocmask": ["EINVAL"],
     "rt_sigaction": ["EINVAL"],
 }
-PROGRAM_ERRORS = {2, 3, 4, 5, 101, 106, 150, 152, 162, 203}
+PROGRAM_ERRORS = {2, 3, 4, 5, 101, 106, 150, 152, 162}
 # A record whose third field is no integer, after all the others.
 BAD_RECORD = b"10 0 x 10 1 1\r\n3912345678\r\n"
 FAILURE = re.compile(rb"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n")

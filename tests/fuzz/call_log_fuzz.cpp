@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(log);
   }
   flow::RunState& run = flow::TheRunState();
-  run.Calls.clear();
+  run.Figures = {};
   textio::PendingIoError = 0;
   StopCode = 0;
   if (sigsetjmp(Back, 0) == 0) {
@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++lines;
   }
   // Every record read before a failure is in the file, one line each.
-  if (lines != run.CallCount()) std::abort();
+  if (lines != run.Figures.Calls()) std::abort();
   return 0;
 }
