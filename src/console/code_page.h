@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 // Code page 437, the character set of everything the program shows and
 // reads, and its mapping to and from UTF-8. The control codes 1-31 and 127
 // have glyphs of their own (☺ ☻ ♥ ... ⌂), so showing any of the 256 codes
@@ -45,24 +47,11 @@ inline constexpr std::array<char32_t, 256> CodePageGlyphs = {{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 }};
 
-inline constexpr std::size_t MaxGlyphBytes = 3;
-
+// Room for the UTF-8 bytes of one glyph (those of code page 437 take at most 3).
+inline constexpr std::size_t MaxGlyphBytes = platform::MaxUtf8Bytes;
 // The UTF-8 bytes of a code's glyph; gives their count (1 to MaxGlyphBytes).
 constexpr std::size_t EncodeGlyph(std::uint8_t code, char* out) noexcept {
-  const char32_t c = CodePageGlyphs[code];
-  if (c < 0x80) {
-    out[0] = static_cast<char>(c);
-    return 1;
-  }
-  if (c < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (c >> 6));
-    out[1] = static_cast<char>(0x80 | (c & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (c >> 12));
-  out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (c & 0x3F));
-  return 3;
+  return platform::EncodeUtf8(CodePageGlyphs[code], out);
 }
 
 // The code that a character typed or read as Unicode stands for, or -1 when

@@ -23,8 +23,6 @@ namespace {
 using textio::CarriageReturn;
 using textio::LineFeed;
 
-// The key that stands for the break on a PC: Ctrl-C.
-constexpr std::uint8_t BreakKeyCode = 3;
 // Ctrl-L, no key of the line editor: draws the whole screen anew.
 constexpr std::uint8_t RepaintKeyCode = 12;
 
@@ -41,7 +39,6 @@ struct ConsoleMode {
 
 // Everything the console owns for the run, on a terminal.
 struct Console {
-  ConsoleState State;
   ScreenModel Screen{80, 25};
   Renderer Painter;
   KeyDecoder Keys;
@@ -102,9 +99,7 @@ KeyPress WaitForKey(Console& console) noexcept {
 std::uint16_t ReadTerminalLine(textio::TextStream& stream) noexcept {
   Console& console = TheConsole();
   LineEditor editor(stream.Buffer, stream.BufferPos, console.Screen);
-  for (;;) {
-    console.State.PendingScanCode = 0;
-    if (editor.Feed(NextKey())) break;
+  while (!editor.Feed(NextKey())) {
   }
   ShowScreen();
   stream.BufferEnd = static_cast<std::uint16_t>(editor.Length() + 2);
@@ -184,7 +179,6 @@ void ShowBreak() noexcept {
 
 void StartConsole() noexcept {
   Console& console = TheConsole();
-  console.State.PendingScanCode = 0;
   platform::ClearBreak();
   Mode = &PlainMode;
   // A terminal that refuses its modes, a screen there is no memory for, or
@@ -230,24 +224,13 @@ void WriteConsoleCharacter(std::uint8_t code) noexcept { Mode->ShowCharacter(cod
 
 std::uint8_t NextKey() noexcept {
   Console& console = TheConsole();
-  if (console.State.PendingScanCode != 0) {
-    const std::uint8_t scan = console.State.PendingScanCode;
-    console.State.PendingScanCode = 0;
-    textio::ActOnBreak();
-    return scan;
-  }
   const KeyPress key = WaitForKey(console);
   textio::ActOnBreak();
   if (key.Code == RepaintKeyCode) {
     console.Painter.Invalidate();
     ShowScreen();
   }
-  if (key.Code != 0) return key.Code;
-  if (key.Scan != 0) {
-    console.State.PendingScanCode = key.Scan;
-    return 0;
-  }
-  return BreakKeyCode;
+  return key.Code;
 }
 
 std::uint16_t LostOutputError() noexcept { return FirstOutputError(); }

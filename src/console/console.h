@@ -11,11 +11,6 @@
 // two it is, is decided once, at the start.
 namespace console {
 
-struct ConsoleState {
-  bool RetraceWait = false;  // never needed on a terminal
-  std::uint8_t PendingScanCode = 0;
-};
-
 // Adopts the screen, hooks the break key and binds both standard streams
 // to the console. Once, right after the text layer has started.
 void StartConsole() noexcept;
@@ -27,8 +22,8 @@ std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept;
 
 // Shows one character as output does (used by echo, erase and "^C").
 void WriteConsoleCharacter(std::uint8_t code) noexcept;
-// The next key: a character code, or 0 with the scan code kept for the
-// next call.
+// The next key: a character code, or 0 for a key that types and edits
+// nothing (a cursor or function key, say).
 std::uint8_t NextKey() noexcept;
 
 // The error number of the first output that did not reach standard output,

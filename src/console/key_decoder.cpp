@@ -1,19 +1,19 @@
 #include "console/key_decoder.h"
 
+#include "textio/characters.h"
+
 namespace console {
 
 namespace {
 
-constexpr std::uint8_t EscapeByte = 0x1B;
-constexpr std::uint8_t DeleteByte = 0x7F;
-constexpr std::uint8_t BackspaceCode = 8;
-constexpr std::uint8_t TabCode = 9;
-constexpr std::uint8_t EnterCode = 13;
-constexpr std::uint32_t EscapeCode = 27;
+using textio::Backspace;
+using textio::CarriageReturn;
+using textio::Delete;
+using textio::Escape;
+using textio::Tab;
 
-constexpr KeyPress Extended(std::uint8_t scan) { return {0, scan}; }
-constexpr KeyPress EscapeKey{EscapeByte, Scan::Escape};
-constexpr KeyPress BackspaceKey{BackspaceCode, Scan::Backspace};
+constexpr KeyPress EscapeKey{Escape};
+constexpr KeyPress BackspaceKey{Backspace};
 
 // The modifier bits of a key's parameter (1 + bits); shift (1) changes
 // nothing here, the character already is the shifted one.
@@ -21,78 +21,27 @@ constexpr std::uint32_t AltBit = 2;
 constexpr std::uint32_t ControlBit = 4;
 constexpr std::uint32_t MetaBit = 8;
 
-// The extended key of a sequence ending in a letter: CSI (ESC [ A,
-// ESC [ 1;5 A), SS3 (ESC O A) and rxvt's shifted and controlled arrows
-// (ESC [ a, ESC O a).
-std::uint8_t ScanOfLetter(std::uint8_t final) noexcept {
-  switch (final) {
-    case 'A':
-    case 'a': return Scan::Up;
-    case 'B':
-    case 'b': return Scan::Down;
-    case 'C':
-    case 'c': return Scan::Right;
-    case 'D':
-    case 'd': return Scan::Left;
-    case 'H': return Scan::Home;
-    case 'F': return Scan::End;
-    case 'P': return Scan::F1;
-    case 'Q': return Scan::F1 + 1;
-    case 'R': return Scan::F1 + 2;
-    case 'S': return Scan::F1 + 3;
-    default: return Scan::Other;
-  }
-}
-
-// The extended key of ESC [ n ~ (and of rxvt's ESC [ n $, ^ and @).
-std::uint8_t ScanOfNumber(std::uint32_t n) noexcept {
-  switch (n) {
-    case 1:
-    case 7: return Scan::Home;
-    case 2: return Scan::Insert;
-    case 3: return Scan::Delete;
-    case 4:
-    case 8: return Scan::End;
-    case 5: return Scan::PageUp;
-    case 6: return Scan::PageDown;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15: return static_cast<std::uint8_t>(Scan::F1 + (n - 11));
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21: return static_cast<std::uint8_t>(Scan::F1 + 5 + (n - 17));
-    case 23: return Scan::F11;
-    case 24: return Scan::F12;
-    default: return Scan::Other;
-  }
-}
-
 // A key that a terminal sends as its Unicode code and modifiers (CSI-u and
 // xterm's modifyOtherKeys): what the PC keyboard gives for it.
 KeyPress KeyOfCode(std::uint32_t code, std::uint32_t modifiers) noexcept {
-  if ((modifiers & (AltBit | MetaBit)) != 0) return Extended(Scan::Other);
+  if ((modifiers & (AltBit | MetaBit)) != 0) return IgnoredKey;
   switch (code) {
-    case EnterCode: return {EnterCode, 0};
-    case EscapeCode: return EscapeKey;
-    case TabCode: return {TabCode, 0};
-    case BackspaceCode:
-    case DeleteByte: return BackspaceKey;
+    case CarriageReturn: return {CarriageReturn};
+    case Escape: return EscapeKey;
+    case Tab: return {Tab};
+    case Backspace:
+    case Delete: return BackspaceKey;
     default: break;
   }
   if ((modifiers & ControlBit) != 0) {
     if ((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z')) {
-      return {static_cast<std::uint8_t>(code & 0x1F), 0};
+      return {static_cast<std::uint8_t>(code & 0x1F)};
     }
-    if (code == '2' || code == '@' || code == ' ') return Extended(Scan::CtrlTwo);
-    return Extended(Scan::Other);
+    return IgnoredKey;
   }
   const int character = CodeOfCharacter(static_cast<char32_t>(code));
-  if (character < 0x20 || character == DeleteByte) return Extended(Scan::Other);
-  return {static_cast<std::uint8_t>(character), 0};
+  if (character < 0x20 || character == Delete) return IgnoredKey;
+  return {static_cast<std::uint8_t>(character)};
 }
 
 }  // namespace
@@ -160,31 +109,25 @@ void KeyDecoder::FinishCsi(std::uint8_t final) noexcept {
   late_ = false;
   if (late) return;  // its Esc has been delivered already: swallowed
   if (privateMarker_ || intermediate_) {
-    Emit(Extended(Scan::Other));
+    Emit(IgnoredKey);
     return;
   }
   const std::uint32_t first = parameters_[0];
   const std::uint32_t modifiers =
       parameterCount_ >= 2 && parameters_[1] > 0 ? parameters_[1] - 1 : 0;
-  switch (final) {
-    case '~':
-    case '$':
-    case '^':
-    case '@':
-      if (first == 27 && parameterCount_ >= 3) {
-        Emit(KeyOfCode(parameters_[2], modifiers));  // modifyOtherKeys
-      } else {
-        Emit(Extended(ScanOfNumber(first)));
-      }
-      return;
-    case 'u': Emit(KeyOfCode(first, modifiers)); return;
-    default: Emit(Extended(ScanOfLetter(final))); return;
+  const bool numbered = final == '~' || final == '$' || final == '^' || final == '@';
+  if (numbered && first == 27 && parameterCount_ >= 3) {
+    Emit(KeyOfCode(parameters_[2], modifiers));  // modifyOtherKeys
+  } else if (final == 'u') {
+    Emit(KeyOfCode(first, modifiers));
+  } else {
+    Emit(IgnoredKey);  // a cursor, editing or function key
   }
 }
 
 void KeyDecoder::Feed(std::uint8_t byte) noexcept {
   // An ESC always begins a new sequence; one that was unfinished is dropped.
-  if (byte == EscapeByte && state_ != State::Ground && state_ != State::LateTail &&
+  if (byte == Escape && state_ != State::Ground && state_ != State::LateTail &&
       state_ != State::Escape) {
     late_ = false;
     state_ = State::Escape;
@@ -196,13 +139,13 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
         StartSequence(State::Csi);
       } else if (byte == 'O') {
         StartSequence(State::Ss3);
-      } else if (byte == EscapeByte) {
+      } else if (byte == Escape) {
         Emit(EscapeKey);  // the first ESC was the key; the second starts anew
       } else {
-        // Alt with a key: one extended key, also for a character of
+        // Alt with a key: one ignored key, also for a character of
         // several UTF-8 bytes, whose rest is swallowed.
         state_ = State::Ground;
-        Emit(Extended(Scan::Other));
+        Emit(IgnoredKey);
         utf8_.Reset();
         if (utf8_.Feed(byte).Kind == Utf8Decoder::Step::Pending) swallowUtf8_ = true;
       }
@@ -236,16 +179,14 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
         late_ = false;
         return;
       }
-      // The Linux console's F1 to F5.
-      Emit(Extended(byte >= 'A' && byte <= 'E' ? static_cast<std::uint8_t>(Scan::F1 + (byte - 'A'))
-                                               : Scan::Other));
+      Emit(IgnoredKey);  // the Linux console's F1 to F5
       return;
     case State::Ss3:
       if (byte >= 0x30 && byte <= 0x3F) {
         Parameter(byte);
       } else {
         state_ = State::Ground;
-        Emit(Extended(ScanOfLetter(byte)));
+        Emit(IgnoredKey);
       }
       return;
     case State::Ground: break;
@@ -254,7 +195,7 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
 }
 
 void KeyDecoder::FeedGround(std::uint8_t byte) noexcept {
-  if (byte == EscapeByte) {
+  if (byte == Escape) {
     utf8_.Reset();
     swallowUtf8_ = false;
     state_ = State::Escape;
@@ -267,16 +208,16 @@ void KeyDecoder::FeedGround(std::uint8_t byte) noexcept {
     return;
   }
   if (decoded.Kind != Utf8Decoder::Step::Character) return;
-  if (decoded.Character == DeleteByte || decoded.Character == BackspaceCode) {
+  if (decoded.Character == Delete || decoded.Character == Backspace) {
     Emit(BackspaceKey);
     return;
   }
   if (decoded.Character == 0) {  // Ctrl-Space or Ctrl-2: an extended key on a PC
-    Emit(Extended(Scan::CtrlTwo));
+    Emit(IgnoredKey);
     return;
   }
   const int code = CodeOfCharacter(decoded.Character);
-  if (code >= 0) Emit({static_cast<std::uint8_t>(code), 0});
+  if (code >= 0) Emit({static_cast<std::uint8_t>(code)});
 }
 
 }  // namespace console

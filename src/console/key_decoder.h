@@ -6,17 +6,19 @@
 
 #include "console/code_page.h"
 
-// Turns the bytes a terminal sends for keys into the keys of a PC keyboard:
-// a character code, or code 0 with a scan code for an extended key.
+// Turns the bytes a terminal sends for keys into the keys the line editor
+// takes: a character code, or IgnoredKey for every key that types nothing
+// and edits nothing (cursor and function keys, Alt with a key, sequences
+// the program does not know).
 //
 // Escape sequences are read by the grammar of their kind and consumed
 // whole: CSI (ESC [ parameters intermediates final, with the Linux
 // console's ESC [ [ letter and rxvt's keys ending in $), SS3 (ESC O and a
 // letter, parameters allowed), and the CSI-u and modifyOtherKeys forms of
-// newer terminals. Each known key becomes its PC key; an unknown sequence
-// becomes an extended key that does nothing, and never types a character.
-// An ESC inside an unfinished sequence begins a new one. ESC followed
-// quickly by any other byte is Alt with that key, also extended.
+// newer terminals, in which Enter, Esc, Tab, Backspace and the Ctrl letters
+// keep their codes. Every other sequence is one ignored key and never types
+// a character. An ESC inside an unfinished sequence begins a new one. ESC
+// followed quickly by any other byte is Alt with that key: ignored.
 //
 // A lone ESC is the Esc key only once the caller has seen no byte follow
 // it for EscapeWaitMs (Timeout). The tail of a sequence that arrives later
@@ -26,31 +28,11 @@ namespace console {
 
 struct KeyPress {
   std::uint8_t Code = 0;
-  std::uint8_t Scan = 0;
   friend constexpr bool operator==(KeyPress, KeyPress) = default;
 };
 
-namespace Scan {
-inline constexpr std::uint8_t Escape = 0x01;
-inline constexpr std::uint8_t CtrlTwo = 0x03;  // also Ctrl-Space, which sends NUL
-inline constexpr std::uint8_t Backspace = 0x0E;
-inline constexpr std::uint8_t Tab = 0x0F;
-inline constexpr std::uint8_t Enter = 0x1C;
-inline constexpr std::uint8_t F1 = 0x3B;  // F1 to F10 are 0x3B to 0x44
-inline constexpr std::uint8_t Home = 0x47;
-inline constexpr std::uint8_t Up = 0x48;
-inline constexpr std::uint8_t PageUp = 0x49;
-inline constexpr std::uint8_t Left = 0x4B;
-inline constexpr std::uint8_t Right = 0x4D;
-inline constexpr std::uint8_t End = 0x4F;
-inline constexpr std::uint8_t Down = 0x50;
-inline constexpr std::uint8_t PageDown = 0x51;
-inline constexpr std::uint8_t Insert = 0x52;
-inline constexpr std::uint8_t Delete = 0x53;
-inline constexpr std::uint8_t F11 = 0x85;
-inline constexpr std::uint8_t F12 = 0x86;
-inline constexpr std::uint8_t Other = 0xFF;  // a sequence or Alt key with no PC counterpart
-}  // namespace Scan
+// A key that the line editor ignores, as the code it ignores.
+inline constexpr KeyPress IgnoredKey{0};
 
 // Silence after ESC that makes it the Esc key: longer than the gaps of a
 // slow remote link, short enough not to be felt.

@@ -4,7 +4,7 @@ namespace console {
 
 namespace {
 
-constexpr std::uint8_t Blank = ' ';
+using textio::Blank;
 constexpr std::uint16_t All = 0xFFFF;
 
 }  // namespace

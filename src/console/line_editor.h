@@ -18,10 +18,10 @@ namespace Key {
 inline constexpr std::uint8_t CtrlA = 1;
 inline constexpr std::uint8_t CtrlD = 4;
 inline constexpr std::uint8_t CtrlF = 6;
-inline constexpr std::uint8_t Backspace = 8;
+inline constexpr std::uint8_t Backspace = textio::Backspace;
 inline constexpr std::uint8_t Enter = textio::CarriageReturn;
 inline constexpr std::uint8_t CtrlS = 19;
-inline constexpr std::uint8_t Escape = 27;
+inline constexpr std::uint8_t Escape = textio::Escape;
 }  // namespace Key
 
 class LineEditor {

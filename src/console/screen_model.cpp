@@ -8,8 +8,8 @@ namespace console {
 
 namespace {
 
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Bell = 7;
+using textio::Backspace;
+using textio::Bell;
 
 std::uint16_t Bounded(std::uint16_t size, std::uint16_t largest) noexcept {
   return std::clamp<std::uint16_t>(size, 1, largest);

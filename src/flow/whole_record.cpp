@@ -15,7 +15,7 @@ using textio::CarriageReturn;
 using textio::EndOfText;
 using textio::LineFeed;
 
-constexpr std::uint8_t Blank = ' ';
+using textio::Blank;
 
 // Reads the bytes of one record as the text layer's items would.
 class RecordScanner {

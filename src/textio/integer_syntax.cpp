@@ -48,13 +48,4 @@ IntegerScan ScanInteger(std::span<const std::uint8_t> text) noexcept {
   return {static_cast<std::int32_t>(negative ? Negated(bits) : bits), true, i};
 }
 
-ParsedInteger ParseInteger(std::string_view text) noexcept {
-  std::size_t start = 0;
-  while (start < text.size() && text[start] == ' ') ++start;
-  const IntegerScan scan = ScanInteger(
-      {reinterpret_cast<const std::uint8_t*>(text.data()) + start, text.size() - start});
-  if (scan.Valid) return {scan.Value, 0};
-  return {0, static_cast<std::uint16_t>(start + scan.StopIndex + 1)};
-}
-
 }  // namespace textio

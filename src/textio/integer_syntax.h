@@ -3,16 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
-// The integer syntax shared by ReadInteger and ParseInteger:
+// The integer syntax of every integer the program reads:
 //   [+|-] ( digits | "$" hexdigits )
 // Decimal values must fit in a signed 32-bit integer (leading zeros allowed);
 // hexadecimal digits give a 32-bit pattern of at most 32 significant bits,
 // negated after a "-" (so $FFFFFFFF is -1). Nothing may follow the digits.
 namespace textio {
 
-// ReadInteger collects at most this many bytes into one field.
+// A read collects at most this many bytes into one field.
 inline constexpr std::size_t MaxIntegerField = 32;
 
 inline constexpr std::uint64_t LargestMagnitude = 0x7FFFFFFF;
@@ -45,13 +44,5 @@ struct IntegerScan {
 };
 
 IntegerScan ScanInteger(std::span<const std::uint8_t> text) noexcept;
-
-struct ParsedInteger {
-  std::int32_t Value = 0;
-  std::uint16_t ErrorPosition = 0;  // 1-based; 0 when the text was converted
-};
-
-// Skips leading blanks (0x20 only), then converts the rest.
-ParsedInteger ParseInteger(std::string_view text) noexcept;
 
 }  // namespace textio

@@ -211,8 +211,6 @@ IntegerField ReadIntegerField(TextStream& stream) noexcept {
   return {scan.Value, true};
 }
 
-std::int32_t ReadInteger(TextStream& stream) noexcept { return ReadIntegerField(stream).Value; }
-
 std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept {
   if (!BeginRead(stream)) return 0;
   const std::size_t maxLength = text.size();
@@ -289,7 +287,6 @@ void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept 
 }
 
 void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noexcept {
-  static constexpr std::uint8_t Blank = ' ';
   if (width <= 0) return;
   for (std::int32_t blanks =
            width - static_cast<std::int32_t>(std::min<std::size_t>(length, 0x7FFF));

@@ -85,10 +85,9 @@ struct IntegerField {
   bool Found = false;  // false when only blanks, line ends, 0x1A or the end remained
 };
 IntegerField ReadIntegerField(TextStream& stream) noexcept;
-std::int32_t ReadInteger(TextStream& stream) noexcept;
 // Reads up to text.size() bytes of the current line into text; gives the count.
 std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept;
-// Skips every byte up to 0x20 except 0x1A, as ReadInteger does before a field.
+// Skips every byte up to 0x20 except 0x1A, as ReadIntegerField does before a field.
 void SkipBlanks(TextStream& stream) noexcept;
 bool AtEnd(TextStream& stream) noexcept;
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/parse_integer.h"
 #include "support/phone_number.h"
 #include "textio/integer_syntax.h"
 
@@ -61,7 +62,7 @@ TEST(IsPeakTimeTest, FromSevenToEighteenBothIncluded) {
 // integer conversion leaves for the first two characters.
 bool MobileByConversion(const billing::PhoneNumber& number) {
   const std::string_view prefix = number.Text().substr(0, 2);
-  const auto value = static_cast<std::uint8_t>(textio::ParseInteger(prefix).Value);
+  const auto value = static_cast<std::uint8_t>(ParseInteger(prefix).Value);
   return value == 39 || value == 41 || value == 71;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/parse_integer.h"
 #include "textio/integer_syntax.h"
 
 namespace {
@@ -62,7 +63,7 @@ Expected Model(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 255) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const textio::ParsedInteger parsed = textio::ParseInteger(text);
+  const ParsedInteger parsed = ParseInteger(text);
   const Expected expected = Model(text);
   if (parsed.Value != expected.Value || parsed.ErrorPosition != expected.Position) std::abort();
   return 0;

@@ -27,8 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (decoder.HasKey()) {
       const console::KeyPress key = decoder.TakeKey();
       ++keys;
-      if (key.Code == 0 && key.Scan == 0) std::abort();
-      if (key.Code == 0x1B && key.Scan != console::Scan::Escape) std::abort();
       if (key.Code == 0x1B && escapes == 0) std::abort();
       if (key.Code == 0x7F) std::abort();  // the delete byte is Backspace
     }

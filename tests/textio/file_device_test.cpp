@@ -53,7 +53,7 @@ TEST_F(FileDeviceTest, DiskFileIsWrittenAtCloseAndReadBack) {
   EXPECT_EQ(Dir.Read("out.txt"), "12 ab\r\n");
 
   textio::OpenRead(Stream);
-  EXPECT_EQ(textio::ReadInteger(Stream), 12);
+  EXPECT_EQ(textio::ReadIntegerField(Stream).Value, 12);
   textio::SkipLine(Stream);
   EXPECT_TRUE(textio::AtEnd(Stream));
   textio::CloseStream(Stream);
@@ -86,7 +86,7 @@ TEST_F(FileDeviceTest, ManyOpenFilesAndFilesLargerThanABlock) {
   }
   for (int line = 0; line < 20000; ++line) {
     for (auto& stream : streams) {
-      ASSERT_EQ(textio::ReadInteger(stream), line);
+      ASSERT_EQ(textio::ReadIntegerField(stream).Value, line);
       textio::SkipLine(stream);
     }
   }

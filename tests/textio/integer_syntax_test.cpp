@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/parse_integer.h"
+
 namespace {
 
 struct ParseCase {
@@ -16,7 +18,7 @@ class ParseIntegerTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseIntegerTest, GivesValueAndErrorPosition) {
   const ParseCase& c = GetParam();
-  const textio::ParsedInteger parsed = textio::ParseInteger(c.Text);
+  const ParsedInteger parsed = ParseInteger(c.Text);
   EXPECT_EQ(parsed.Value, c.Value) << "text \"" << c.Text << '"';
   EXPECT_EQ(parsed.ErrorPosition, c.ErrorPosition) << "text \"" << c.Text << '"';
 }

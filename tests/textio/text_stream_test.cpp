@@ -55,7 +55,7 @@ class ReadIntegerTest : public testing::TestWithParam<IntegerReadCase> {};
 TEST_P(ReadIntegerTest, ReadsOneField) {
   const IntegerReadCase& c = GetParam();
   Reader reader(c.Input, c.Chunk);
-  const std::int32_t value = textio::ReadInteger(reader.Stream);
+  const std::int32_t value = textio::ReadIntegerField(reader.Stream).Value;
   EXPECT_EQ(value, c.Value);
   EXPECT_EQ(textio::PendingIoError, c.Error);
   textio::PendingIoError = 0;
@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadIntegerTest, FieldLongerThan32BytesIsCutAcrossRefills) {
   Reader reader(std::string(30, '0') + "123 9", 7);
-  EXPECT_EQ(textio::ReadInteger(reader.Stream), 12);
-  EXPECT_EQ(textio::ReadInteger(reader.Stream), 3);
-  EXPECT_EQ(textio::ReadInteger(reader.Stream), 9);
+  EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 12);
+  EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 3);
+  EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 9);
   EXPECT_EQ(textio::PendingIoError, 0);
 }
 
@@ -229,9 +229,9 @@ TEST(HandlerPatternTest, CharacterDeviceSeesEveryStatement) {
 
 TEST(HandlerPatternTest, ReadingRefillsOnlyWhenTheBufferIsUsedUp) {
   Reader reader("1 2 3", 2);
-  EXPECT_EQ(textio::ReadInteger(reader.Stream), 1);
+  EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 1);
   EXPECT_EQ(reader.Device.Refills, 1);
-  EXPECT_EQ(textio::ReadInteger(reader.Stream), 2);
+  EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 2);
   EXPECT_EQ(reader.Device.Refills, 2);
 }
 
@@ -254,7 +254,7 @@ TEST(StreamErrorTest, EachMisuseLeavesItsNumber) {
   EXPECT_EQ(textio::PendingIoError, 104);
 
   textio::PendingIoError = 0;
-  textio::ReadInteger(bound);
+  textio::ReadIntegerField(bound).Value;
   EXPECT_EQ(textio::PendingIoError, 104);
 
   textio::PendingIoError = 0;
@@ -274,7 +274,7 @@ TEST(StreamErrorTest, ReadingAWriteStreamAndWritingAReadStream) {
 TEST(StreamErrorTest, APendingErrorMakesEveryItemDoNothing) {
   Reader reader("12 34\r\nabc");
   textio::PendingIoError = InvalidInteger;
-  EXPECT_EQ(textio::ReadInteger(reader.Stream), 0);
+  EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 0);
   EXPECT_EQ(reader.Text(), "");
   EXPECT_TRUE(textio::AtEnd(reader.Stream));
   EXPECT_EQ(reader.Device.Refills, 0);
@@ -305,7 +305,7 @@ TEST(StreamErrorTest, AFailedTransferStopsTheWriteAndStaysPending) {
 TEST(StreamErrorTest, AFailedRefillEndsTheScan) {
   Reader reader("12");
   reader.Device.FailWith = 5;
-  EXPECT_EQ(textio::ReadInteger(reader.Stream), 0);
+  EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 0);
   EXPECT_EQ(textio::PendingIoError, 5);
 }
 

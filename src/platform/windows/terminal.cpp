@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/signals.h"
+#include "platform/utf8.h"
 #include "platform/windows/handles.h"
 
 namespace platform {
@@ -48,24 +49,8 @@ class KeyBytes {
     length_ += text.size();
   }
   void PutCharacter(char32_t c) noexcept {
-    char out[4];
-    std::size_t n = 0;
-    if (c < 0x80) {
-      out[n++] = static_cast<char>(c);
-    } else if (c < 0x800) {
-      out[n++] = static_cast<char>(0xC0 | (c >> 6));
-      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out[n++] = static_cast<char>(0xE0 | (c >> 12));
-      out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out[n++] = static_cast<char>(0xF0 | (c >> 18));
-      out[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    Put({out, n});
+    char out[MaxUtf8Bytes];
+    Put({out, EncodeUtf8(c, out)});
   }
   std::size_t Length() const noexcept { return length_; }
 
@@ -75,33 +60,13 @@ class KeyBytes {
   std::size_t length_ = 0;
 };
 
-// The sequence of an extended key, as xterm sends it; Esc in the CSI-u
-// form, so that it needs no wait to be told from a sequence.
+// The bytes of the keys the line editor acts on, as a terminal sends them;
+// Esc in the CSI-u form, so that it needs no wait to be told from a
+// sequence. Cursor and function keys type no character, so they give no
+// bytes: the editor would ignore them.
 std::string_view SequenceOf(WORD key) noexcept {
   switch (key) {
     case VK_ESCAPE: return "\x1b[27u";
-    case VK_UP: return "\x1b[A";
-    case VK_DOWN: return "\x1b[B";
-    case VK_RIGHT: return "\x1b[C";
-    case VK_LEFT: return "\x1b[D";
-    case VK_HOME: return "\x1b[H";
-    case VK_END: return "\x1b[F";
-    case VK_INSERT: return "\x1b[2~";
-    case VK_DELETE: return "\x1b[3~";
-    case VK_PRIOR: return "\x1b[5~";
-    case VK_NEXT: return "\x1b[6~";
-    case VK_F1: return "\x1bOP";
-    case VK_F2: return "\x1bOQ";
-    case VK_F3: return "\x1bOR";
-    case VK_F4: return "\x1bOS";
-    case VK_F5: return "\x1b[15~";
-    case VK_F6: return "\x1b[17~";
-    case VK_F7: return "\x1b[18~";
-    case VK_F8: return "\x1b[19~";
-    case VK_F9: return "\x1b[20~";
-    case VK_F10: return "\x1b[21~";
-    case VK_F11: return "\x1b[23~";
-    case VK_F12: return "\x1b[24~";
     case VK_BACK: return "\x7f";
     case VK_RETURN: return "\r";
     case VK_TAB: return "\t";
