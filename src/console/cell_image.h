@@ -7,8 +7,8 @@
 #include "console/screen_model.h"
 
 // The screen as cells of a glyph and a PC attribute, row by row, for a
-// console that is written cell by cell instead of with sequences (the
-// attributes of a Windows console are those of the PC).
+// console that is written cell by cell instead of with sequences, and
+// takes the PC's attributes as they are.
 namespace console {
 
 struct CellImage {

@@ -31,9 +31,9 @@ constexpr std::uint8_t RepaintKeyCode = 12;
 struct ConsoleMode {
   textio::DeviceHandler ReadLine;
   textio::DeviceHandler Write;
-  void (*ShowCharacter)(std::uint8_t code) noexcept;
+  void (*WriteCharacter)(std::uint8_t code) noexcept;
   void (*Clear)() noexcept;
-  void (*Show)() noexcept;  // brings the screen up to date
+  void (*Paint)() noexcept;  // brings the terminal up to date with the screen
   void (*DropInput)() noexcept;
 };
 
@@ -60,16 +60,10 @@ void AdoptNewSize(Console& console) {
 
 // Sends the terminal what changed on the screen, in one write. Where memory
 // runs out the screen stays as it is, to be drawn whole the next time.
-void ShowScreen() noexcept {
+void PaintBySequences() noexcept {
   Console& console = TheConsole();
   try {
     AdoptNewSize(console);
-    if (!platform::TerminalTakesSequences()) {
-      const CellImage image = ImageOf(console.Screen);
-      platform::ShowCells(image.Glyphs, image.Attributes, image.Columns, image.Rows,
-                          image.Cursor.Column, image.Cursor.Row);
-      return;
-    }
     const std::string bytes = console.Painter.Render(console.Screen);
     SendOutput(bytes);
   } catch (const std::bad_alloc&) {
@@ -77,12 +71,28 @@ void ShowScreen() noexcept {
   }
 }
 
+// Writes the whole screen cell by cell, on a console without sequences.
+void PaintByCells() noexcept {
+  Console& console = TheConsole();
+  try {
+    AdoptNewSize(console);
+    const CellImage image = ImageOf(console.Screen);
+    platform::WriteCells(image.Glyphs, image.Attributes, image.Columns, image.Rows,
+                         image.Cursor.Column, image.Cursor.Row);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Brings the terminal up to date with the screen, as the console's mode
+// paints it.
+void PaintScreen() noexcept;
+
 // The next key from the terminal, waiting as long as it takes.
 KeyPress WaitForKey(Console& console) noexcept {
   for (;;) {
     if (console.Keys.HasKey()) return console.Keys.TakeKey();
-    ShowScreen();
-    const Fill fill = FillInput(console.Input, console.Keys.WaitMs(), ShowScreen);
+    PaintScreen();
+    const Fill fill = FillInput(console.Input, console.Keys.WaitMs(), PaintScreen);
     // The terminal went away: end the run as the break key does.
     if (fill == Fill::Ended) textio::StopOnBreak();
     if (fill == Fill::Timeout) {
@@ -101,7 +111,7 @@ std::uint16_t ReadTerminalLine(textio::TextStream& stream) noexcept {
   LineEditor editor(stream.Buffer, stream.BufferPos, console.Screen);
   while (!editor.Feed(NextKey())) {
   }
-  ShowScreen();
+  PaintScreen();
   stream.BufferEnd = static_cast<std::uint16_t>(editor.Length() + 2);
   stream.BufferPos = 0;
   return 0;
@@ -111,16 +121,16 @@ std::uint16_t WriteTerminal(textio::TextStream& stream) noexcept {
   Console& console = TheConsole();
   const std::uint16_t count = stream.BufferPos;
   stream.BufferPos = 0;
-  for (std::uint16_t i = 0; i < count; ++i) console.Screen.Show(stream.Buffer[i]);
-  if (count > 0) ShowScreen();
+  for (std::uint16_t i = 0; i < count; ++i) console.Screen.Put(stream.Buffer[i]);
+  if (count > 0) PaintScreen();
   return 0;
 }
 
-void ShowOnScreen(std::uint8_t code) noexcept { TheConsole().Screen.Show(code); }
+void PutOnScreen(std::uint8_t code) noexcept { TheConsole().Screen.Put(code); }
 
 void ClearTerminal() noexcept {
   TheConsole().Screen.Clear();
-  ShowScreen();
+  PaintScreen();
 }
 
 void DropTypedAhead() noexcept {
@@ -130,13 +140,17 @@ void DropTypedAhead() noexcept {
   platform::DiscardInput();
 }
 
-void Nothing() noexcept {}
+void KeepNoScreen() noexcept {}
 
-constexpr ConsoleMode TerminalMode{ReadTerminalLine, WriteTerminal, ShowOnScreen,
-                                   ClearTerminal,    ShowScreen,    DropTypedAhead};
-constexpr ConsoleMode PlainMode{plain::ReadLine, plain::Write, plain::ShowCharacter,
-                                Nothing,         Nothing,      plain::DropInput};
+constexpr ConsoleMode TerminalMode{ReadTerminalLine, WriteTerminal,    PutOnScreen,
+                                   ClearTerminal,    PaintBySequences, DropTypedAhead};
+constexpr ConsoleMode CellsMode{ReadTerminalLine, WriteTerminal, PutOnScreen,
+                                ClearTerminal,    PaintByCells,  DropTypedAhead};
+constexpr ConsoleMode PlainMode{plain::ReadLine, plain::Write, plain::WriteCharacter,
+                                KeepNoScreen,    KeepNoScreen, plain::DropInput};
 const ConsoleMode* Mode = &PlainMode;
+
+void PaintScreen() noexcept { Mode->Paint(); }
 
 std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
   Mode->Write(stream);
@@ -144,7 +158,7 @@ std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
   return 0;
 }
 
-std::uint16_t DoNothing(textio::TextStream&) noexcept { return 0; }
+std::uint16_t NothingToDo(textio::TextStream&) noexcept { return 0; }
 
 void GiveBackTerminal() noexcept { platform::RestoreTerminal(); }
 void TakeTerminalAgain() noexcept { platform::EnterProgramMode(); }
@@ -172,7 +186,7 @@ void ShowBreak() noexcept {
   }
   WriteConsoleCharacter(CarriageReturn);
   WriteConsoleCharacter(LineFeed);
-  Mode->Show();
+  Mode->Paint();
 }
 
 }  // namespace
@@ -190,7 +204,9 @@ void StartConsole() noexcept {
     // taken.
     if (platform::WatchTerminalSignals(GiveBackTerminal, TakeTerminalAgain)) {
       textio::AddStopAction(GiveBackTerminal);
-      if (platform::EnterProgramMode()) Mode = &TerminalMode;
+      const platform::ScreenWriting writing = platform::EnterProgramMode();
+      if (writing == platform::ScreenWriting::Sequences) Mode = &TerminalMode;
+      if (writing == platform::ScreenWriting::Cells) Mode = &CellsMode;
     }
   }
   textio::SetBreakDisplay(ShowBreak);
@@ -210,17 +226,17 @@ void BindConsole(textio::TextStream& stream) noexcept {
 std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept {
   if (stream.Mode == textio::StreamMode::Reading) {
     stream.TransferHandler = Mode->ReadLine;
-    stream.FlushHandler = DoNothing;
+    stream.FlushHandler = NothingToDo;
   } else {
     stream.Mode = textio::StreamMode::Writing;
     stream.TransferHandler = WriteConsole;
     stream.FlushHandler = WriteConsole;
   }
-  stream.CloseHandler = DoNothing;
+  stream.CloseHandler = NothingToDo;
   return 0;
 }
 
-void WriteConsoleCharacter(std::uint8_t code) noexcept { Mode->ShowCharacter(code); }
+void WriteConsoleCharacter(std::uint8_t code) noexcept { Mode->WriteCharacter(code); }
 
 std::uint8_t NextKey() noexcept {
   Console& console = TheConsole();
@@ -228,7 +244,7 @@ std::uint8_t NextKey() noexcept {
   textio::ActOnBreak();
   if (key.Code == RepaintKeyCode) {
     console.Painter.Invalidate();
-    ShowScreen();
+    PaintScreen();
   }
   return key.Code;
 }

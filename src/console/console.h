@@ -20,7 +20,8 @@ void ClearScreen() noexcept;
 void BindConsole(textio::TextStream& stream) noexcept;
 std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept;
 
-// Shows one character as output does (used by echo, erase and "^C").
+// Shows one character as output does (used by the break's "^C"; echo and
+// erase go to the screen through the line editor).
 void WriteConsoleCharacter(std::uint8_t code) noexcept;
 // The next key: a character code, or 0 for a key that types and edits
 // nothing (a cursor or function key, say).

@@ -18,8 +18,8 @@ bool LineEditor::Feed(std::uint8_t code) noexcept {
     case Key::CtrlD: Recall(1); return false;
     case Key::CtrlF: Recall(All); return false;
     case Key::Enter:
-      screen_.Show(textio::CarriageReturn);
-      screen_.Show(textio::LineFeed);
+      screen_.Put(textio::CarriageReturn);
+      screen_.Put(textio::LineFeed);
       buffer_[length_] = textio::CarriageReturn;
       buffer_[length_ + 1u] = textio::LineFeed;
       return true;
@@ -31,9 +31,9 @@ bool LineEditor::Feed(std::uint8_t code) noexcept {
 
 void LineEditor::Erase(std::uint16_t count) noexcept {
   for (; count > 0 && length_ > 0; --count) {
-    screen_.Show(Key::Backspace);
-    screen_.Show(Blank);
-    screen_.Show(Key::Backspace);
+    screen_.Put(Key::Backspace);
+    screen_.Put(Blank);
+    screen_.Put(Key::Backspace);
     --length_;
   }
 }
@@ -42,7 +42,7 @@ void LineEditor::Recall(std::uint16_t count) noexcept {
   for (;
        count > 0 && length_ < templateEnd_ && length_ < MaxLineLength && buffer_[length_] >= Blank;
        --count) {
-    screen_.Show(buffer_[length_]);
+    screen_.Put(buffer_[length_]);
     ++length_;
   }
 }
@@ -50,7 +50,7 @@ void LineEditor::Recall(std::uint16_t count) noexcept {
 void LineEditor::Store(std::uint8_t code) noexcept {
   if (length_ >= MaxLineLength) return;
   buffer_[length_++] = code;
-  screen_.Show(code);
+  screen_.Put(code);
   if (templateEnd_ < length_) templateEnd_ = length_;
 }
 

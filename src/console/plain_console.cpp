@@ -87,7 +87,7 @@ std::uint16_t Write(textio::TextStream& stream) noexcept {
   return 0;
 }
 
-void ShowCharacter(std::uint8_t code) noexcept {
+void WriteCharacter(std::uint8_t code) noexcept {
   PlainText text;
   text.Append(code);
   text.Send();

@@ -16,7 +16,7 @@ std::uint16_t ReadLine(textio::TextStream& stream) noexcept;
 // The TransferHandler and FlushHandler of its output stream.
 std::uint16_t Write(textio::TextStream& stream) noexcept;
 // Shows one character as output does.
-void ShowCharacter(std::uint8_t code) noexcept;
+void WriteCharacter(std::uint8_t code) noexcept;
 // Forgets input that waits.
 void DropInput() noexcept;
 

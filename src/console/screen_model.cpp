@@ -25,7 +25,7 @@ ScreenModel::ScreenModel(std::uint16_t columns, std::uint16_t rows, std::uint8_t
       bottomRight_{static_cast<std::uint16_t>(columns_ - 1), static_cast<std::uint16_t>(rows_ - 1)},
       attribute_(attribute) {}
 
-void ScreenModel::Show(std::uint8_t code) {
+void ScreenModel::Put(std::uint8_t code) {
   switch (code) {
     case textio::CarriageReturn: cursor_.Column = topLeft_.Column; return;
     case textio::LineFeed: LineFeed(); return;

@@ -32,9 +32,9 @@ class ScreenModel {
  public:
   ScreenModel(std::uint16_t columns, std::uint16_t rows, std::uint8_t attribute = DefaultAttribute);
 
-  // Shows one code at the cursor: CR, LF, backspace and bell act, every
+  // Puts one code at the cursor: CR, LF, backspace and bell act, every
   // other code is stored as a glyph; the cursor wraps and the window scrolls.
-  void Show(std::uint8_t code);
+  void Put(std::uint8_t code);
   // Blanks the window in the current attribute; the cursor to its top left.
   void Clear();
   // A new screen size (1 to the largest in each direction), as a terminal

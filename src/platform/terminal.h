@@ -18,12 +18,17 @@ struct TerminalSize {
 // True when both standard input and standard output are a terminal.
 bool StandardStreamsAreTerminal() noexcept;
 
+// How the screen is to be written once the program's modes are in force:
+// with the renderer's sequences, or cell by cell (a Windows console without
+// terminal sequences); Refused when the terminal refused its modes, with
+// nothing changed.
+enum class ScreenWriting : std::uint8_t { Refused, Sequences, Cells };
+
 // Keys come raw (no line editing, no echo, no translation, no flow control,
 // no quit or suspend key; Ctrl-C is still the break) and the terminal does
-// not wrap at the right margin. Put back by RestoreTerminal. False, with
-// nothing changed, when the terminal refuses its modes. Safe in a signal
-// handler.
-bool EnterProgramMode() noexcept;
+// not wrap at the right margin. Put back by RestoreTerminal. Safe in a
+// signal handler.
+ScreenWriting EnterProgramMode() noexcept;
 // Puts back the terminal modes, autowrap, default colours and a visible
 // cursor. Idempotent and safe in a signal handler.
 void RestoreTerminal() noexcept;
@@ -43,13 +48,11 @@ Wait WaitForInput(int timeoutMs) noexcept;
 // read was interrupted or had nothing yet: then wait again.
 Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept;
 
-// Whether the terminal takes the renderer's sequences. A console that does
-// not (Windows before its terminal sequences) is written cell by cell.
-bool TerminalTakesSequences() noexcept;
-// Shows rows of glyphs with their PC attributes, and the cursor.
-void ShowCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
-               std::uint16_t columns, std::uint16_t rows, std::uint16_t cursorColumn,
-               std::uint16_t cursorRow) noexcept;
+// Shows rows of glyphs with their PC attributes, and the cursor, on a
+// console that EnterProgramMode found to be written cell by cell.
+void WriteCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
+                std::uint16_t columns, std::uint16_t rows, std::uint16_t cursorColumn,
+                std::uint16_t cursorRow) noexcept;
 
 // Drops bytes typed ahead that nobody has read yet.
 void DiscardInput() noexcept;

@@ -90,7 +90,7 @@ std::uint16_t WhyNotEmpty(platform::Handle handle) noexcept {
 // A file call that the break interrupted ends the run there. Only opens
 // and reads do: a write never ends the run halfway.
 template <typename Result>
-Result Unbroken(Result result) noexcept {
+Result StopIfBroken(Result result) noexcept {
   if (result.Broken) ActOnBreak();
   return result;
 }
@@ -100,14 +100,14 @@ std::uint16_t FileRead(TextStream& stream) noexcept {
   stream.BufferEnd = 0;
   auto* block = static_cast<Block*>(stream.Device);
   if (block == nullptr) {
-    const platform::Transfer read =
-        Unbroken(platform::ReadHandle(stream.Handle, {stream.Buffer.data(), stream.BufferSize}));
+    const platform::Transfer read = StopIfBroken(
+        platform::ReadHandle(stream.Handle, {stream.Buffer.data(), stream.BufferSize}));
     if (read.Error != IoError::None) return read.Error;
     stream.BufferEnd = static_cast<std::uint16_t>(read.Count);
     return IoError::None;
   }
   if (block->Position == block->End) {
-    const platform::Transfer read = Unbroken(platform::ReadHandle(stream.Handle, block->Bytes));
+    const platform::Transfer read = StopIfBroken(platform::ReadHandle(stream.Handle, block->Bytes));
     if (read.Error != IoError::None) return read.Error;
     block->Position = 0;
     block->End = read.Count;
@@ -165,7 +165,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
   if (stream.NameLength == 0) {
     stream.Handle = platform::StandardInputHandle;
   } else {
-    const platform::OpenResult opened = Unbroken(platform::OpenForReading(stream.Name.data()));
+    const platform::OpenResult opened = StopIfBroken(platform::OpenForReading(stream.Name.data()));
     if (opened.Error != IoError::None) return opened.Error;
     stream.Handle = opened.Opened;
     stream.Device = TakeBlock();
@@ -183,7 +183,7 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   } else {
     // Opened as it is, and emptied only once it is known not to be a file
     // that is being read, under this name or another.
-    const platform::OpenResult opened = Unbroken(platform::OpenForWriting(stream.Name.data()));
+    const platform::OpenResult opened = StopIfBroken(platform::OpenForWriting(stream.Name.data()));
     if (opened.Error != IoError::None) return opened.Error;
     std::uint16_t error = WhyNotEmpty(opened.Opened);
     if (error == IoError::None) error = platform::EmptyFile(opened.Opened);

@@ -25,7 +25,8 @@ inline constexpr SixByteReal RealZero{};
 inline constexpr int ExponentBias = 129;
 inline constexpr int LargestExponent = 255;
 
-// The only code that knows where the exponent and the sign are kept.
+// Where the exponent and the sign are kept, for code that looks at a value
+// without unpacking it; Unpack and Pack below know the whole layout.
 constexpr int ExponentOf(SixByteReal v) noexcept { return v.Bytes[0]; }
 constexpr bool IsZero(SixByteReal v) noexcept { return v.Bytes[0] == 0; }
 constexpr bool IsNegative(SixByteReal v) noexcept { return (v.Bytes[5] & 0x80) != 0; }

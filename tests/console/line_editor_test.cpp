@@ -97,7 +97,7 @@ TEST(LineEditorTest, ErasedCharactersStayInTheTemplate) {
 TEST(LineEditorTest, ErasingAfterAWrapStopsAtTheLeftColumn) {
   Typing typing;
   typing.Screen = ScreenModel(5, 4);
-  typing.Screen.Show('>');
+  typing.Screen.Put('>');
   LineEditor editor(typing.Buffer, 0, typing.Screen);
   for (char c : std::string("abcd")) editor.Feed(static_cast<std::uint8_t>(c));
   EXPECT_EQ(typing.Screen.Cursor(), (console::Position{0, 1}));

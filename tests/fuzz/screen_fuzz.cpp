@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       if (editor->Length() > console::MaxLineLength) std::abort();
     } else {
-      screen.Show(byte);
+      screen.Put(byte);
     }
     CheckCursor(screen);
   }

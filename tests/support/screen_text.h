@@ -9,7 +9,7 @@
 
 // Shows every byte of text on the screen, control codes included.
 inline void Show(console::ScreenModel& screen, const std::string& text) {
-  for (const char c : text) screen.Show(static_cast<std::uint8_t>(c));
+  for (const char c : text) screen.Put(static_cast<std::uint8_t>(c));
 }
 
 // The codes of one row, trailing blanks included.

@@ -44,7 +44,7 @@ namespace {
 // Makes a system call until no signal interrupts it; gives up, with
 // broken set, when the break is pending before or after a try.
 template <typename Call>
-auto Repeat(Call call, bool& broken) noexcept {
+auto RepeatUnlessBroken(Call call, bool& broken) noexcept {
   for (;;) {
     if (BreakPending()) {
       broken = true;
@@ -57,7 +57,8 @@ auto Repeat(Call call, bool& broken) noexcept {
 
 OpenResult Open(const char* name, int flags) noexcept {
   OpenResult result;
-  const int handle = Repeat([&] { return ::open(name, flags | O_CLOEXEC, 0666); }, result.Broken);
+  const int handle =
+      RepeatUnlessBroken([&] { return ::open(name, flags | O_CLOEXEC, 0666); }, result.Broken);
   if (result.Broken) return result;
   if (handle < 0) {
     result.Error = posix::MapSystemError(errno);
@@ -69,9 +70,9 @@ OpenResult Open(const char* name, int flags) noexcept {
 
 // A read or a write, as a transfer.
 template <typename Call>
-Transfer Move(Call call) noexcept {
+Transfer Transferred(Call call) noexcept {
   Transfer result;
-  const ssize_t count = Repeat(call, result.Broken);
+  const ssize_t count = RepeatUnlessBroken(call, result.Broken);
   if (result.Broken) return result;
   if (count < 0) {
     result.Error = posix::MapSystemError(errno);
@@ -170,7 +171,7 @@ std::uint16_t EmptyFile(Handle handle) noexcept {
   if (::fstat(handle, &status) != 0) return posix::MapSystemError(errno);
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
   bool broken = false;
-  if (Repeat([&] { return ::ftruncate(handle, 0); }, broken) < 0 && !broken) {
+  if (RepeatUnlessBroken([&] { return ::ftruncate(handle, 0); }, broken) < 0 && !broken) {
     return posix::MapSystemError(errno);
   }
   return 0;
@@ -198,12 +199,12 @@ std::uint64_t DiskFileSize(Handle handle) noexcept {
 }
 
 Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
-  return Move([&] { return ::read(handle, bytes.data(), bytes.size()); });
+  return Transferred([&] { return ::read(handle, bytes.data(), bytes.size()); });
 }
 
 Transfer WriteHandle(Handle handle, std::span<const std::uint8_t> bytes) noexcept {
   if (IsMissing(handle)) return {0, BadHandle, false};
-  return Move([&] { return ::write(handle, bytes.data(), bytes.size()); });
+  return Transferred([&] { return ::write(handle, bytes.data(), bytes.size()); });
 }
 
 Transfer WriteToDisk(Handle handle, std::span<const std::uint8_t> bytes) noexcept {

@@ -31,7 +31,7 @@ void Send(const char (&sequence)[N]) noexcept {
 // A call into the terminal's modes, made again when a signal interrupted
 // it: true when it succeeded.
 template <typename Call>
-bool Repeated(Call call) noexcept {
+bool RepeatWhileInterrupted(Call call) noexcept {
   for (;;) {
     if (call() == 0) return true;
     if (errno != EINTR) return false;
@@ -44,9 +44,11 @@ bool StandardStreamsAreTerminal() noexcept {
   return ::isatty(StandardInputHandle) == 1 && ::isatty(StandardOutputHandle) == 1;
 }
 
-bool EnterProgramMode() noexcept {
-  if (ModesChanged != 0) return true;
-  if (!Repeated([] { return ::tcgetattr(StandardInputHandle, &SavedModes); })) return false;
+ScreenWriting EnterProgramMode() noexcept {
+  if (ModesChanged != 0) return ScreenWriting::Sequences;
+  if (!RepeatWhileInterrupted([] { return ::tcgetattr(StandardInputHandle, &SavedModes); })) {
+    return ScreenWriting::Refused;
+  }
   struct termios modes = SavedModes;
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF | IXANY);
@@ -59,10 +61,12 @@ bool EnterProgramMode() noexcept {
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  if (!Repeated([&] { return ::tcsetattr(StandardInputHandle, TCSANOW, &modes); })) return false;
+  if (!RepeatWhileInterrupted([&] { return ::tcsetattr(StandardInputHandle, TCSANOW, &modes); })) {
+    return ScreenWriting::Refused;
+  }
   ModesChanged = 1;
   Send(ProgramModeSequence);
-  return true;
+  return ScreenWriting::Sequences;
 }
 
 void RestoreTerminal() noexcept {
@@ -76,7 +80,7 @@ void RestoreTerminal() noexcept {
   sigemptyset(&hangOn);
   sigaddset(&hangOn, SIGTTOU);
   const bool held = sigprocmask(SIG_BLOCK, &hangOn, &previous) == 0;
-  Repeated([] { return ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes); });
+  RepeatWhileInterrupted([] { return ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes); });
   if (held) sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -126,11 +130,10 @@ Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
 
 void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }
 
-bool TerminalTakesSequences() noexcept { return true; }
-
-// Never called: every terminal of a POSIX system takes sequences.
-void ShowCells(std::span<const char16_t>, std::span<const std::uint8_t>, std::uint16_t,
-               std::uint16_t, std::uint16_t, std::uint16_t) noexcept {}
+// Never called: every terminal of a POSIX system takes sequences, so the
+// console never writes cells here.
+void WriteCells(std::span<const char16_t>, std::span<const std::uint8_t>, std::uint16_t,
+                std::uint16_t, std::uint16_t, std::uint16_t) noexcept {}
 
 bool TerminalShowedTheBreak() noexcept {
   struct termios modes {};

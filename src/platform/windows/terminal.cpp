@@ -106,17 +106,17 @@ void TranslateKey(const KEY_EVENT_RECORD& key, KeyBytes& out) noexcept {
 
 bool StandardStreamsAreTerminal() noexcept { return IsConsole(Input()) && IsConsole(Output()); }
 
-bool EnterProgramMode() noexcept {
-  if (ModesChanged != 0) return true;
+ScreenWriting EnterProgramMode() noexcept {
+  if (ModesChanged != 0) return WithoutSequences ? ScreenWriting::Cells : ScreenWriting::Sequences;
   if (!GetConsoleMode(Input(), &SavedInputMode) || !GetConsoleMode(Output(), &SavedOutputMode)) {
-    return false;
+    return ScreenWriting::Refused;
   }
   // Whole keys as events, Ctrl-C still the break; output through the
   // console's terminal sequences, which the renderer speaks, or cell by
   // cell where the console has none.
   if (!SetConsoleMode(Input(),
                       ENABLE_WINDOW_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_EXTENDED_FLAGS)) {
-    return false;
+    return ScreenWriting::Refused;
   }
   WithoutSequences =
       !SetConsoleMode(Output(), ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING |
@@ -126,8 +126,9 @@ bool EnterProgramMode() noexcept {
   SetConsoleCP(CP_UTF8);
   SetConsoleOutputCP(CP_UTF8);
   ModesChanged = 1;
-  if (!WithoutSequences) Send(ProgramModeSequence);
-  return true;
+  if (WithoutSequences) return ScreenWriting::Cells;
+  Send(ProgramModeSequence);
+  return ScreenWriting::Sequences;
 }
 
 void RestoreTerminal() noexcept {
@@ -190,11 +191,9 @@ Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
 
 void DiscardInput() noexcept { FlushConsoleInputBuffer(Input()); }
 
-bool TerminalTakesSequences() noexcept { return !WithoutSequences; }
-
-void ShowCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
-               std::uint16_t columns, std::uint16_t rows, std::uint16_t cursorColumn,
-               std::uint16_t cursorRow) noexcept {
+void WriteCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
+                std::uint16_t columns, std::uint16_t rows, std::uint16_t cursorColumn,
+                std::uint16_t cursorRow) noexcept {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(Output(), &info)) return;
   std::vector<CHAR_INFO> cells(glyphs.size());
