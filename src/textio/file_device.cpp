@@ -19,16 +19,22 @@ namespace {
 inline constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 inline constexpr std::size_t BlockCount = 4;
 
-struct Block {
+}  // namespace
+
+// What a disk file being read has read ahead of its stream.
+struct ReadBlock {
   std::array<std::uint8_t, BlockSize> Bytes{};
   std::size_t Position = 0;
   std::size_t End = 0;
   bool InUse = false;
 };
-std::array<Block, BlockCount> BlockPool;
 
-Block* TakeBlock() noexcept {
-  for (Block& block : BlockPool) {
+namespace {
+
+std::array<ReadBlock, BlockCount> ReadBlocks;
+
+ReadBlock* TakeReadBlock() noexcept {
+  for (ReadBlock& block : ReadBlocks) {
     if (!block.InUse) {
       block.Position = 0;
       block.End = 0;
@@ -42,19 +48,11 @@ Block* TakeBlock() noexcept {
 // The blocks of files being written, and the first hand-on that failed.
 constinit WriteBehind Behind{platform::WriteToDisk};
 
-WriteBehind::Block* WriteBlockOf(const TextStream& stream) noexcept {
-  return stream.GathersBehind ? static_cast<WriteBehind::Block*>(stream.Device) : nullptr;
-}
-
-void GiveBackBlock(TextStream& stream) noexcept {
-  if (stream.Device == nullptr) return;
-  if (stream.GathersBehind) {
-    Behind.GiveBack(WriteBlockOf(stream));
-    stream.GathersBehind = false;
-  } else {
-    static_cast<Block*>(stream.Device)->InUse = false;
-  }
-  stream.Device = nullptr;
+void GiveBackBlocks(TextStream& stream) noexcept {
+  Behind.GiveBack(stream.Behind);
+  stream.Behind = nullptr;
+  if (stream.ReadAhead != nullptr) stream.ReadAhead->InUse = false;
+  stream.ReadAhead = nullptr;
 }
 
 // The named files open for reading, so that no file is opened for writing
@@ -98,7 +96,7 @@ Result StopIfBroken(Result result) noexcept {
 std::uint16_t FileRead(TextStream& stream) noexcept {
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
-  auto* block = static_cast<Block*>(stream.Device);
+  ReadBlock* block = stream.ReadAhead;
   if (block == nullptr) {
     const platform::Transfer read = StopIfBroken(
         platform::ReadHandle(stream.Handle, {stream.Buffer.data(), stream.BufferSize}));
@@ -124,9 +122,7 @@ std::uint16_t FileWrite(TextStream& stream) noexcept {
   const std::span<const std::uint8_t> bytes{stream.Buffer.data(), stream.BufferPos};
   stream.BufferPos = 0;
   if (bytes.empty()) return IoError::None;
-  if (WriteBehind::Block* block = WriteBlockOf(stream); block != nullptr) {
-    return Behind.Gather(*block, bytes);
-  }
+  if (stream.Behind != nullptr) return Behind.Gather(*stream.Behind, bytes);
   const platform::Transfer written = platform::WriteToDisk(stream.Handle, bytes);
   if (written.Error != IoError::None) return written.Error;
   return written.Count < bytes.size() ? IoError::DiskFull : IoError::None;
@@ -149,10 +145,8 @@ std::uint16_t DeviceWrite(TextStream& stream) noexcept {
 
 std::uint16_t FileClose(TextStream& stream) noexcept {
   std::uint16_t error = IoError::None;
-  if (WriteBehind::Block* block = WriteBlockOf(stream); block != nullptr) {
-    error = Behind.WriteOut(*block);
-  }
-  GiveBackBlock(stream);
+  if (stream.Behind != nullptr) error = Behind.WriteOut(*stream.Behind);
+  GiveBackBlocks(stream);
   if (platform::IsStandardHandle(stream.Handle)) return error;
   const platform::Handle handle = stream.Handle;
   if (stream.Mode == StreamMode::Reading) NoteReadFile(platform::NoHandle, handle);
@@ -168,7 +162,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
     const platform::OpenResult opened = StopIfBroken(platform::OpenForReading(stream.Name.data()));
     if (opened.Error != IoError::None) return opened.Error;
     stream.Handle = opened.Opened;
-    stream.Device = TakeBlock();
+    stream.ReadAhead = TakeReadBlock();
     NoteReadFile(opened.Opened, platform::NoHandle);
   }
   stream.TransferHandler = FileRead;
@@ -195,8 +189,7 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   }
   if (platform::KindOf(stream.Handle) == platform::HandleKind::DiskFile) {
     if (stream.NameLength > 0) {
-      stream.Device = Behind.Take(stream.Handle);
-      stream.GathersBehind = stream.Device != nullptr;
+      stream.Behind = Behind.Take(stream.Handle);
     }
     stream.TransferHandler = FileWrite;
     stream.FlushHandler = nullptr;
@@ -209,17 +202,12 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   return IoError::None;
 }
 
-// The block of a disk file being read; none for other streams.
-const Block* ReadBlockOf(const TextStream& stream) noexcept {
-  return stream.TransferHandler == FileRead ? static_cast<const Block*>(stream.Device) : nullptr;
-}
-
 }  // namespace
 
 std::span<const std::uint8_t> ReadAhead(const TextStream& stream) noexcept {
   if (PendingIoError != IoError::None || stream.Mode != StreamMode::Reading) return {};
   const std::size_t unread = stream.BufferEnd - stream.BufferPos;
-  const Block* block = ReadBlockOf(stream);
+  const ReadBlock* block = stream.ReadAhead;
   if (block == nullptr) return {stream.Buffer.data() + stream.BufferPos, unread};
   // The buffer holds a copy of the block's bytes right before its position.
   return {block->Bytes.data() + block->Position - unread, block->End - block->Position + unread};
@@ -238,7 +226,7 @@ void TakeAhead(TextStream& stream, std::size_t count) noexcept {
   }
   // The refills that reading the rest would have made, the last of them
   // in the buffer.
-  auto* block = static_cast<Block*>(stream.Device);
+  ReadBlock* block = stream.ReadAhead;
   const std::size_t beyond = count - unread;
   const std::size_t refills = (beyond + stream.BufferSize - 1) / stream.BufferSize;
   const std::size_t last = block->Position + (refills - 1) * stream.BufferSize;

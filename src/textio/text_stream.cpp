@@ -46,7 +46,7 @@ void CallHandler(DeviceHandler handler, TextStream& stream) noexcept {
 // failure (the stop names the hand-on's own site), so nothing is shown.
 void CallWriteHandler(DeviceHandler handler, TextStream& stream) noexcept {
   if (handler == nullptr) return;
-  if (!stream.GathersBehind) {
+  if (stream.Behind == nullptr) {
     const HandOnFailure failure = WriteOutBehind();
     if (failure.Error != IoError::None) {
       if (PendingIoError == IoError::None) StoreIoError(failure.Error);
@@ -115,8 +115,8 @@ void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHan
   stream.TransferHandler = nullptr;
   stream.FlushHandler = nullptr;
   stream.CloseHandler = nullptr;
-  stream.Device = nullptr;
-  stream.GathersBehind = false;
+  stream.ReadAhead = nullptr;
+  stream.Behind = nullptr;
   const std::size_t length = std::min(name.size(), MaxNameLength);
   std::copy_n(name.data(), length, stream.Name.data());
   stream.Name[length] = '\0';

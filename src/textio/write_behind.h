@@ -39,26 +39,31 @@ struct HandOnFailure {
 using BlockWriter = platform::Transfer (*)(platform::Handle,
                                            std::span<const std::uint8_t>) noexcept;
 
+inline constexpr std::size_t WriteBlockSize = std::size_t{64} * 1024;
+// Every hand-on but a stream's last is a whole buffer.
+inline constexpr std::size_t MaxWriteHandOns = WriteBlockSize / StreamBufferSize + 1;
+
+// One file's bytes on their way to the system.
+struct WriteBlock {
+  bool InUse = false;
+  platform::Handle Handle = platform::NoHandle;
+  std::uint16_t Refused = 0;  // the error of the write the system refused; then nothing more
+  std::array<std::uint8_t, WriteBlockSize> Bytes{};
+  std::size_t End = 0;
+  // Where each hand-on ends in Bytes, and the site that handed it on.
+  std::array<std::uint32_t, MaxWriteHandOns> HandOnEnds{};
+  std::array<CodeLocation, MaxWriteHandOns> Sites{};
+  std::size_t HandOns = 0;
+  std::size_t Labelled = 0;
+};
+
 class WriteBehind {
  public:
-  static constexpr std::size_t BlockSize = std::size_t{64} * 1024;
+  static constexpr std::size_t BlockSize = WriteBlockSize;
   static constexpr std::size_t BlockCount = 4;
-  // Every hand-on but a stream's last is a whole buffer.
-  static constexpr std::size_t MaxHandOns = BlockSize / StreamBufferSize + 1;
+  static constexpr std::size_t MaxHandOns = MaxWriteHandOns;
 
-  // One file's bytes on their way to the system.
-  struct Block {
-    bool InUse = false;
-    platform::Handle Handle = platform::NoHandle;
-    std::uint16_t Refused = 0;  // the error of the write the system refused; then nothing more
-    std::array<std::uint8_t, BlockSize> Bytes{};
-    std::size_t End = 0;
-    // Where each hand-on ends in Bytes, and the site that handed it on.
-    std::array<std::uint32_t, MaxHandOns> HandOnEnds{};
-    std::array<CodeLocation, MaxHandOns> Sites{};
-    std::size_t HandOns = 0;
-    std::size_t Labelled = 0;
-  };
+  using Block = WriteBlock;
 
   constexpr explicit WriteBehind(BlockWriter writer) noexcept : writer_(writer) {}
   WriteBehind(const WriteBehind&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,28 @@ struct MemoryDevice {
   bool Closed = false;
   bool IsCharacterDevice = false;
 
+  MemoryDevice() = default;
+  MemoryDevice(const MemoryDevice&) = delete;
+  MemoryDevice& operator=(const MemoryDevice&) = delete;
+  ~MemoryDevice() {
+    for (auto it = Bound().begin(); it != Bound().end();) {
+      it = it->second == this ? Bound().erase(it) : std::next(it);
+    }
+  }
+
   // Binds the stream to this device; Open* then works as on any stream.
   void Bind(textio::TextStream& stream) {
     textio::BindStream(stream, "memory", OpenDevice);
-    stream.Device = this;
+    Bound()[&stream] = this;
   }
 
-  static MemoryDevice& Of(textio::TextStream& stream) {
-    return *static_cast<MemoryDevice*>(stream.Device);
+  // The device a stream is bound to: the streams carry no device state of
+  // their own for it.
+  static std::map<const textio::TextStream*, MemoryDevice*>& Bound() {
+    static std::map<const textio::TextStream*, MemoryDevice*> bound;
+    return bound;
   }
+  static MemoryDevice& Of(textio::TextStream& stream) { return *Bound().at(&stream); }
 
   static std::uint16_t OpenDevice(textio::TextStream& stream) {
     MemoryDevice& device = Of(stream);
