@@ -19,8 +19,8 @@ from pathlib import Path
 BUILD = Path(sys.argv[1]).resolve()
 ROOT = Path(__file__).resolve().parents[1]
 PROGRAM = BUILD / "src" / "telefonszamla"
-MAKE_LOG = BUILD / "src" / "make_call_log"
-MEASURE = BUILD / "src" / "measure_run"
+MAKE_LOG = BUILD / "tools" / "make_call_log"
+MEASURE = BUILD / "tools" / "measure_run"
 MICRO = BUILD / "bench" / "six_byte_real_bench"
 AWK = ROOT / "tools" / "call_log.awk"
 ANSWERS = b"0612345678\n10\n0\n0\n10\n1\n1\n\n"

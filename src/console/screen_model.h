@@ -52,9 +52,7 @@ class ScreenModel {
     return cells_[static_cast<std::size_t>(row) * width_ + column];
   }
   Position Cursor() const noexcept { return cursor_; }
-  Position WindowTopLeft() const noexcept { return topLeft_; }
   Position WindowBottomRight() const noexcept { return bottomRight_; }
-  std::uint8_t CurrentAttribute() const noexcept { return attribute_; }
 
   // How often the window has scrolled, and how many bells rang, in all.
   std::uint64_t Scrolls() const noexcept { return scrolls_; }

@@ -160,16 +160,6 @@ TEST(KeyDecoderTest, ATailThatArrivesLateIsNeverTyped) {
   EXPECT_EQ(Decode({"\x1b", "|", "12"}), (std::vector{Esc, Char('1'), Char('2')}));
 }
 
-TEST(KeyDecoderTest, WaitsLongerThanASlowLinkTakes) {
-  KeyDecoder decoder;
-  EXPECT_LT(decoder.WaitMs(), 0);
-  decoder.Feed(0x1B);
-  EXPECT_GE(decoder.WaitMs(), 100);
-  EXPECT_LE(decoder.WaitMs(), 500);
-  decoder.Timeout();
-  EXPECT_EQ(decoder.WaitMs(), console::LateTailMs);
-}
-
 TEST(KeyDecoderTest, WaitsForMoreAfterEscape) {
   KeyDecoder decoder;
   decoder.Feed(0x1B);

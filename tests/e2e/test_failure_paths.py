@@ -19,6 +19,9 @@ from terminal import Pane, sane
 DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
 SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
 STRACE = shutil.which("strace")
+# The call-log generator of the build the program comes from.
+MAKE_CALL_LOG = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(PROGRAM))), "tools",
+                             "make_call_log")
 
 
 def start(workdir, stdout=subprocess.PIPE, **popen) -> subprocess.Popen:
@@ -66,8 +69,7 @@ class Limits(unittest.TestCase):
         # of a call once its line is written and its figures counted.
         workdir, unlimited = new_workdir(), new_workdir()
         with open(workdir / "hivasok.txt", "wb") as log:
-            subprocess.run([os.path.join(os.path.dirname(os.path.abspath(PROGRAM)),
-                                         "make_call_log"), "600000"], stdout=log, check=True)
+            subprocess.run([MAKE_CALL_LOG, "600000"], stdout=log, check=True)
         os.symlink(workdir / "hivasok.txt", unlimited / "hivasok.txt")
         complete = run_program(DIALOGUE, workdir=unlimited)
         self.assertEqual(complete.code, 0)

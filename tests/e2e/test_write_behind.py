@@ -4,6 +4,7 @@ line and every byte of the file are those that model gives."""
 
 import os
 import resource
+import shutil
 import subprocess
 import unittest
 
@@ -46,8 +47,9 @@ def one_write_per_hand_on(calls: list[Call], limit: int, bad_record: bool):
     return 0, None, written + len(buffered)
 
 
-class WriteBehind(unittest.TestCase):
-    calls = random_calls(60, seed=1)
+class WriteBehindModel(unittest.TestCase):
+    """Runs held against the model, for the calls of the class."""
+    calls: list[Call] = []
 
     def limits(self) -> list[int]:
         """Each side of the first 128-byte boundaries, which fall in values,
@@ -58,14 +60,6 @@ class WriteBehind(unittest.TestCase):
             limits |= {boundary - 1, boundary, boundary + 1}
         return sorted(limits)
 
-    def test_the_statements_that_fill_the_buffer_are_of_every_kind(self):
-        kinds, position = set(), 0
-        for site, text in statements(self.calls):
-            if position // BUFFER != (position + len(text)) // BUFFER:
-                kinds.add(site)
-            position += len(text)
-        self.assertEqual(kinds, {VALUE, BLANK, NUMBER})
-
     def check(self, run, limit, bad_record):
         code, site, length = one_write_per_hand_on(self.calls, limit, bad_record)
         self.assertEqual(run.code, code, run.text[-200:])
@@ -73,6 +67,18 @@ class WriteBehind(unittest.TestCase):
             self.assertTrue(run.text.endswith(f"Runtime error {code:03} at 0002:{site:04X}.\r\n"),
                             run.text[-100:])
         self.assertEqual(run.minutes_file(), minutes_bytes(self.calls)[:length])
+
+
+class WriteBehind(WriteBehindModel):
+    calls = random_calls(60, seed=1)
+
+    def test_the_statements_that_fill_the_buffer_are_of_every_kind(self):
+        kinds, position = set(), 0
+        for site, text in statements(self.calls):
+            if position // BUFFER != (position + len(text)) // BUFFER:
+                kinds.add(site)
+            position += len(text)
+        self.assertEqual(kinds, {VALUE, BLANK, NUMBER})
 
     def test_file_size_limits(self):
         for bad_record in (False, True):
@@ -83,18 +89,20 @@ class WriteBehind(unittest.TestCase):
                         resource.RLIMIT_FSIZE, (limit, limit)))
                     self.check(run, limit, bad_record)
 
+
+class SmallDisks(WriteBehindModel):
+    """File systems of a few pages: a disk fills at a hand-on boundary."""
+    calls = random_calls(1000, seed=12)
+
     def test_small_disks(self):
         if os.geteuid() != 0:
             self.skipTest("mounting a small file system needs root")
-        # Pages of 4 KiB: the disk fills at a hand-on boundary.
-        WriteBehind.calls = random_calls(1000, seed=12)
-        try:
-            for pages in (1, 2, 3):
-                for bad_record in (False, True):
-                    with self.subTest(pages=pages, bad_record=bad_record):
-                        self.check_disk(pages * 4096, bad_record)
-        finally:
-            WriteBehind.calls = random_calls(60, seed=1)
+        if shutil.which("mount") is None:
+            self.fail("mount is needed to make a small file system")
+        for pages in (1, 2, 3):
+            for bad_record in (False, True):
+                with self.subTest(pages=pages, bad_record=bad_record):
+                    self.check_disk(pages * 4096, bad_record)
 
     def check_disk(self, size: int, bad_record: bool):
         workdir = new_workdir()

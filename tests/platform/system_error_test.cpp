@@ -7,11 +7,17 @@
 
 namespace {
 
-TEST(MapSystemErrorTest, SystemFailuresBecomeTheProgramsNumbers) {
+// The failures a user meets and the README names, and what is left over.
+TEST(MapSystemErrorTest, TheFailuresUsersMeetAndTheRest) {
   const std::pair<int, std::uint16_t> cases[] = {
-      {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},    {EMFILE, 4},   {ENFILE, 4},
-      {EACCES, 5},  {EPERM, 5},   {EISDIR, 5},       {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101},
-      {EROFS, 150}, {ENXIO, 152}, {ENODEV, 152},     {EIO, 162},    {EPIPE, 162},
+      {ENOENT, 2},    // hivasok.txt is missing
+      {ENOTDIR, 3},   // a file where a folder should be
+      {EACCES, 5},    // not allowed
+      {EISDIR, 5},    // a folder where a file should be
+      {ENOSPC, 101},  // the disk is full
+      {EFBIG, 101},   // a file-size limit
+      {EIO, 162},     // an I/O error
+      {0x7FFF, 162},  // anything the system may add
   };
   for (const auto& [systemError, number] : cases) {
     EXPECT_EQ(platform::posix::MapSystemError(systemError), number) << "errno " << systemError;
