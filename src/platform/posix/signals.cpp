@@ -24,10 +24,41 @@ constexpr int EndingSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
 // Signals of a crash, which cannot wait for the main flow: the terminal is
 // given back in the handler, then the signal ends the process.
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
-struct sigaction SavedEnding[std::size(EndingSignals)]{};
-bool EndingTaken[std::size(EndingSignals)]{};
-struct sigaction SavedCrash[std::size(CrashSignals)]{};
-bool CrashTaken[std::size(CrashSignals)]{};
+
+// A group of signals given one reaction, and what each had before.
+template <std::size_t N>
+struct SignalGroup {
+  const int (&Signals)[N];
+  struct sigaction Saved[N] {};
+  bool Taken[N]{};
+
+  // Gives every signal of the group the action, but those that the process
+  // was started to ignore, which stay ignored: false when the system
+  // refused any.
+  bool Take(const struct sigaction& action) noexcept {
+    bool all = true;
+    for (std::size_t i = 0; i < N; ++i) {
+      struct sigaction current {};
+      if (sigaction(Signals[i], nullptr, &current) != 0) {
+        all = false;
+        continue;
+      }
+      if (current.sa_handler == SIG_IGN) continue;
+      Taken[i] = sigaction(Signals[i], &action, &Saved[i]) == 0;
+      all &= Taken[i];
+    }
+    return all;
+  }
+  void PutBack() noexcept {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!Taken[i]) continue;
+      Taken[i] = false;
+      sigaction(Signals[i], &Saved[i], nullptr);
+    }
+  }
+};
+SignalGroup<std::size(EndingSignals)> Ending{EndingSignals};
+SignalGroup<std::size(CrashSignals)> Crash{CrashSignals};
 
 struct sigaction SavedBreak {};
 struct sigaction SavedBrokenPipe {};
@@ -123,20 +154,7 @@ bool TakeOverSignals() noexcept {
   const struct sigaction ignore = Action(SIG_IGN, 0);
   taken &= sigaction(SIGPIPE, &ignore, &SavedBrokenPipe) == 0;
   taken &= sigaction(SIGXFSZ, &ignore, &SavedFileLimit) == 0;
-  const struct sigaction ending = Action(NoteEnding, 0);
-  for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
-    struct sigaction current {};
-    if (sigaction(EndingSignals[i], nullptr, &current) != 0) {
-      taken = false;
-      continue;
-    }
-    if (current.sa_handler == SIG_IGN) continue;
-    if (sigaction(EndingSignals[i], &ending, &SavedEnding[i]) == 0) {
-      EndingTaken[i] = true;
-    } else {
-      taken = false;
-    }
-  }
+  taken &= Ending.Take(Action(NoteEnding, 0));
   SignalsComplete = taken;
   return taken;
 }
@@ -158,18 +176,7 @@ bool WatchTerminalSignals(void (*giveBack)() noexcept, void (*takeAgain)() noexc
     SuspendTaken = sigaction(SIGTSTP, &onSuspend, &SavedSuspend) == 0;
     taken &= SuspendTaken;
   }
-  const struct sigaction crash = Action(RestoreAndEnd, SA_RESETHAND | SA_NODEFER);
-  for (std::size_t i = 0; i < std::size(CrashSignals); ++i) {
-    struct sigaction current {};
-    if (sigaction(CrashSignals[i], nullptr, &current) != 0) {
-      taken = false;
-      continue;
-    }
-    // A signal that the process was started to ignore stays ignored.
-    if (current.sa_handler == SIG_IGN) continue;
-    CrashTaken[i] = sigaction(CrashSignals[i], &crash, &SavedCrash[i]) == 0;
-    taken &= CrashTaken[i];
-  }
+  taken &= Crash.Take(Action(RestoreAndEnd, SA_RESETHAND | SA_NODEFER));
   return taken;
 }
 
@@ -181,20 +188,12 @@ void PutBackSignals() noexcept {
       SuspendTaken = false;
       sigaction(SIGTSTP, &SavedSuspend, nullptr);
     }
-    for (std::size_t i = 0; i < std::size(CrashSignals); ++i) {
-      if (!CrashTaken[i]) continue;
-      CrashTaken[i] = false;
-      sigaction(CrashSignals[i], &SavedCrash[i], nullptr);
-    }
+    Crash.PutBack();
   }
   if (SignalsTaken) {
     SignalsTaken = false;
     sigaction(SIGINT, &SavedBreak, nullptr);
-    for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
-      if (!EndingTaken[i]) continue;
-      EndingTaken[i] = false;
-      sigaction(EndingSignals[i], &SavedEnding[i], nullptr);
-    }
+    Ending.PutBack();
     // SIGPIPE and SIGXFSZ stay ignored: the failure line, written after
     // this, must meet an error rather than end the process.
   }
