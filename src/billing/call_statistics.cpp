@@ -39,7 +39,7 @@ static_assert(textio::Pack(PeakTerms[3].Mobile.Value) ==
 
 // The terms and the total are canonical values, so each sum is bit for bit
 // what RealAdd of the packed term and total gives.
-void CallFigures::Add(const CallRecord& call) noexcept {
+std::uint16_t CallFigures::Add(const CallRecord& call) noexcept {
   const bool peak = IsPeakTime(call.Start);
   const std::uint16_t minutes = BilledMinutes(call.Start, call.Finish);
   const bool mobile = IsMobileNumber(call.Number);
@@ -47,19 +47,20 @@ void CallFigures::Add(const CallRecord& call) noexcept {
   peakCalls_ += peak ? 1 : 0;
   minutes_.Mobile += mobile ? minutes : 0;
   minutes_.Landline += mobile ? 0 : minutes;
-  if (!peak || overflow_ != ChargeOverflow::None) return;
+  if (!peak || overflow_ != ChargeOverflow::None) return minutes;
   const PeakTerm term = minutes <= MostBilledMinutes ? PeakTerms[minutes] : TermOf(minutes);
   if (mobile && term.Mobile.Overflow) {
     overflow_ = ChargeOverflow::Multiply;
-    return;
+    return minutes;
   }
   const textio::UnpackedResult sum =
       textio::AddUnpacked(mobile ? term.Mobile.Value : term.Landline, total_);
   if (sum.Overflow) {
     overflow_ = ChargeOverflow::Add;
-    return;
+    return minutes;
   }
   total_ = sum.Value;
+  return minutes;
 }
 
 }  // namespace billing

@@ -36,7 +36,8 @@ struct PeakChargeResult {
 // first), and the first overflow ends the sum.
 class CallFigures {
  public:
-  void Add(const CallRecord& call) noexcept;
+  // Adds the call; gives its billed minutes, which the caller may want too.
+  std::uint16_t Add(const CallRecord& call) noexcept;
 
   std::uint64_t Calls() const noexcept { return calls_; }
   std::uint64_t PeakCalls() const noexcept { return peakCalls_; }

@@ -1,10 +1,12 @@
 #include "flow/call_log.h"
 
+#include <algorithm>
+#include <array>
+
 #include "billing/call_rules.h"
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
 #include "flow/run_state.h"
-#include "flow/whole_record.h"
 #include "textio/file_device.h"
 #include "textio/program_stop.h"
 #include "textio/text_stream.h"
@@ -40,25 +42,32 @@ void ReadRecord(RunState& run) noexcept {
   Check(CheckSite::LogNumber);
 }
 
-void WriteMinutesLine(RunState& run) noexcept {
-  textio::TextStream& minutes = run.MinutesFile;
-  const billing::CallRecord& call = run.WorkRecord;
-  textio::WriteInteger(minutes, billing::BilledMinutes(call.Start, call.Finish), 0);
-  textio::FinishStatement(minutes);
-  Check(CheckSite::MinutesValue);
-  textio::WriteCharacter(minutes, ' ', 0);
-  textio::FinishStatement(minutes);
-  Check(CheckSite::MinutesBlank);
-  textio::WriteText(minutes, call.Number.Text(), 0);
-  textio::EndLine(minutes);
-  Check(CheckSite::MinutesNumber);
+// The shape of a record: the six clock fields, then the number.
+constexpr std::uint8_t RecordHighest[] = {LastHour, LastMinute, LastSecond,
+                                          LastHour, LastMinute, LastSecond};
+constexpr textio::RecordShape Record{RecordHighest, billing::PhoneNumber::Capacity};
+
+// A record read whole, into the work record.
+bool TakeWholeRecord(RunState& run) noexcept {
+  textio::RecordRead read;
+  if (!textio::ReadWholeRecord(run.LogFile, Record, read)) return false;
+  run.WorkRecord.Start = {read.Fields[0], read.Fields[1], read.Fields[2]};
+  run.WorkRecord.Finish = {read.Fields[3], read.Fields[4], read.Fields[5]};
+  run.WorkRecord.Number.Length = static_cast<std::uint8_t>(read.TextLength);
+  std::copy_n(read.Text.begin(), billing::PhoneNumber::Capacity,
+              run.WorkRecord.Number.Characters.begin());
+  return true;
 }
 
-bool TakeWholeRecord(RunState& run) noexcept {
-  const std::size_t length = ScanWholeRecord(textio::ReadAhead(run.LogFile), run.WorkRecord);
-  if (length == 0) return false;
-  textio::TakeAhead(run.LogFile, length);
-  return true;
+// The minutes line of the work record: its minutes, a blank, its number.
+void WriteMinutesLine(RunState& run, std::uint16_t minutes) noexcept {
+  static constexpr std::array<textio::CodeLocation, 3> Sites = {
+      LocationOf(CheckSite::MinutesValue), LocationOf(CheckSite::MinutesBlank),
+      LocationOf(CheckSite::MinutesNumber)};
+  const billing::CallRecord& call = run.WorkRecord;
+  const std::span<const std::uint8_t> number(call.Number.Characters.data(), call.Number.Length);
+  const std::size_t failed = textio::WriteLineOfItems(run.MinutesFile, minutes, number, Sites);
+  if (failed < Sites.size()) textio::CheckIo(Sites[failed]);
 }
 
 }  // namespace
@@ -88,14 +97,8 @@ void ProcessCallLog() noexcept {
         run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
       }
     }
-    run.Figures.Add(run.WorkRecord);
-    const std::size_t length =
-        FormatMinutesLine(run.WorkRecord, textio::QuietRoom(run.MinutesFile));
-    if (length > 0) {
-      textio::FillQuietRoom(run.MinutesFile, length);
-    } else {
-      WriteMinutesLine(run);
-    }
+    // The figures and the minutes file take the same billed minutes.
+    WriteMinutesLine(run, run.Figures.Add(run.WorkRecord));
   }
 
   textio::CloseStream(run.LogFile);

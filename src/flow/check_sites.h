@@ -66,8 +66,8 @@ struct SiteLocation {
   textio::CodeLocation Location;
 };
 
-// One row a site: the pair is the site's own, whatever the order of the
-// enumerators.
+// One row a site, in the order of the enumerators (checked below), so that
+// a site's location is found by its number.
 inline constexpr SiteLocation SiteLocations[] = {
     {CheckSite::NumberPrompt, {0x0001, 0x0010}},
     {CheckSite::NumberRead, {0x0001, 0x0024}},
@@ -114,32 +114,25 @@ inline constexpr SiteLocation SiteLocations[] = {
     {CheckSite::ChargeLine, {0x0003, 0x0089}},
 };
 
-constexpr textio::CodeLocation LocationOf(CheckSite site) noexcept {
-  for (const SiteLocation& row : SiteLocations) {
-    if (row.Site == site) return row.Location;
-  }
-  return {};
-}
-
-// Every site has exactly one row, and no two rows share a location.
+// Every site has its row, in its place, and no two rows share a location.
 constexpr bool EverySiteHasItsOwnLocation() noexcept {
   constexpr std::size_t count = static_cast<std::size_t>(CheckSite::Count);
   if (std::size(SiteLocations) != count) return false;
-  for (std::size_t site = 0; site < count; ++site) {
-    std::size_t rows = 0;
-    for (const SiteLocation& row : SiteLocations)
-      rows += static_cast<std::size_t>(row.Site) == site;
-    if (rows != 1) return false;
-  }
-  for (std::size_t i = 0; i < std::size(SiteLocations); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (static_cast<std::size_t>(SiteLocations[i].Site) != i) return false;
     if (SiteLocations[i].Location == textio::CodeLocation{}) return false;
-    for (std::size_t j = i + 1; j < std::size(SiteLocations); ++j) {
+    for (std::size_t j = i + 1; j < count; ++j) {
       if (SiteLocations[i].Location == SiteLocations[j].Location) return false;
     }
   }
   return true;
 }
-static_assert(EverySiteHasItsOwnLocation(), "a check site without its own location");
+static_assert(EverySiteHasItsOwnLocation(),
+              "a check site out of its place or without its own location");
+
+constexpr textio::CodeLocation LocationOf(CheckSite site) noexcept {
+  return SiteLocations[static_cast<std::size_t>(site)].Location;
+}
 
 inline void Check(CheckSite site) noexcept { textio::CheckIo(LocationOf(site)); }
 

@@ -56,8 +56,6 @@ SameFileAnswer SameFile(Handle a, Handle b) noexcept;
 enum class HandleKind : std::uint8_t { DiskFile, Other };
 // Disk files, as opposed to terminals, pipes and other devices.
 HandleKind KindOf(Handle handle) noexcept;
-// The size of a disk file in bytes; 0 for anything else.
-std::uint64_t DiskFileSize(Handle handle) noexcept;
 
 struct Transfer {
   std::size_t Count = 0;

@@ -202,20 +202,14 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   return IoError::None;
 }
 
-}  // namespace
-
-std::span<const std::uint8_t> ReadAhead(const TextStream& stream) noexcept {
-  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Reading) return {};
+// The bytes that reading on would give with no call to the system, and
+// taking some of them as the items would.
+std::span<const std::uint8_t> BytesAhead(const TextStream& stream) noexcept {
   const std::size_t unread = stream.BufferEnd - stream.BufferPos;
   const ReadBlock* block = stream.ReadAhead;
   if (block == nullptr) return {stream.Buffer.data() + stream.BufferPos, unread};
   // The buffer holds a copy of the block's bytes right before its position.
   return {block->Bytes.data() + block->Position - unread, block->End - block->Position + unread};
-}
-
-std::uint64_t FileSizeOf(const TextStream& stream) noexcept {
-  if (stream.Mode != StreamMode::Reading && stream.Mode != StreamMode::Writing) return 0;
-  return platform::DiskFileSize(stream.Handle);
 }
 
 void TakeAhead(TextStream& stream, std::size_t count) noexcept {
@@ -237,9 +231,19 @@ void TakeAhead(TextStream& stream, std::size_t count) noexcept {
   stream.BufferPos = static_cast<std::uint16_t>(beyond - (refills - 1) * stream.BufferSize);
 }
 
+}  // namespace
+
 void LabelHandOns(CodeLocation where) noexcept { Behind.Label(where); }
 
 HandOnFailure WriteOutBehind() noexcept { return Behind.WriteOutAll(); }
+
+bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept {
+  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Reading) return false;
+  const std::size_t taken = ScanRecord(BytesAhead(stream), shape, record);
+  if (taken == 0) return false;
+  TakeAhead(stream, taken);
+  return true;
+}
 
 void BindFile(TextStream& stream, std::string_view name) noexcept {
   BindStream(stream, name, FileDeviceOpen);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "textio/code_location.h"
+#include "textio/record_scan.h"
 #include "textio/text_stream.h"
 #include "textio/write_behind.h"
 
@@ -26,16 +27,12 @@ std::uint16_t FileDeviceOpen(TextStream& stream) noexcept;
 void LabelHandOns(CodeLocation where) noexcept;
 HandOnFailure WriteOutBehind() noexcept;
 
-// For statements that can be taken whole exactly as their items would take
-// them: the bytes that reading on would give with no call to the system
-// (those buffered and not read yet and, for a disk file, those its block
-// holds after them; none while an error is pending), and taking some of
-// them, which leaves the stream as the items would have.
-std::span<const std::uint8_t> ReadAhead(const TextStream& stream) noexcept;
-
-void TakeAhead(TextStream& stream, std::size_t count) noexcept;
-
-// The size of the disk file a stream is open on; 0 for anything else.
-std::uint64_t FileSizeOf(const TextStream& stream) noexcept;
+// The batched read of a record (textio/record_scan.h): takes the next
+// record whole from the bytes that reading on would give with no call to
+// the system (those buffered and, for a disk file, those its block holds
+// after them), leaving the stream exactly as the record's statements
+// would; false, with nothing taken, when the scan declines, an error is
+// pending or the stream is not reading. The statements then run one by one.
+bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept;
 
 }  // namespace textio

@@ -1,6 +1,7 @@
 #include "textio/text_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "textio/file_device.h"
 #include "textio/integer_syntax.h"
@@ -326,24 +327,111 @@ void WriteInteger(TextStream& stream, std::int64_t value, std::int16_t width) no
 
 void FinishStatement(TextStream& stream) noexcept { CallFlushIfNoError(stream); }
 
-std::span<std::uint8_t> QuietRoom(TextStream& stream) noexcept {
-  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Writing ||
-      stream.FlushHandler != nullptr) {
-    return {};
-  }
-  // The buffer's last byte would start a hand-on.
-  return {stream.Buffer.data() + stream.BufferPos,
-          static_cast<std::size_t>(stream.BufferSize - 1 - stream.BufferPos)};
-}
-
-void FillQuietRoom(TextStream& stream, std::size_t count) noexcept {
-  stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + count);
-}
-
 void EndLine(TextStream& stream) noexcept {
   static constexpr std::uint8_t LineEnd[] = {CarriageReturn, LineFeed};
   if (BeginWrite(stream)) PutBytes(stream, LineEnd);
   CallFlushIfNoError(stream);
+}
+
+namespace {
+
+// The decimal digits of 0 to 99, two a pair.
+constexpr auto DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The digits of value at the end of out; gives where they begin.
+std::uint8_t* FormatDecimal(std::uint32_t value, std::uint8_t* end) noexcept {
+  std::uint8_t* at = end;
+  while (value >= 100) {
+    const std::size_t pair = std::size_t{2} * (value % 100);
+    value /= 100;
+    *--at = static_cast<std::uint8_t>(DigitPairs[pair + 1]);
+    *--at = static_cast<std::uint8_t>(DigitPairs[pair]);
+  }
+  if (value >= 10) {
+    const std::size_t pair = std::size_t{2} * value;
+    *--at = static_cast<std::uint8_t>(DigitPairs[pair + 1]);
+    *--at = static_cast<std::uint8_t>(DigitPairs[pair]);
+  } else {
+    *--at = static_cast<std::uint8_t>('0' + value);
+  }
+  return at;
+}
+
+std::size_t WriteLineByStatements(TextStream& stream, std::uint32_t value,
+                                  std::span<const std::uint8_t> text,
+                                  const std::array<CodeLocation, 3>& sites) noexcept {
+  WriteInteger(stream, value, 0);
+  FinishStatement(stream);
+  LabelHandOns(sites[0]);
+  if (PendingIoError != IoError::None) return 0;
+  WriteCharacter(stream, Blank, 0);
+  FinishStatement(stream);
+  LabelHandOns(sites[1]);
+  if (PendingIoError != IoError::None) return 1;
+  WriteBytes(stream, text, 0);
+  EndLine(stream);
+  LabelHandOns(sites[2]);
+  return PendingIoError != IoError::None ? 2 : 3;
+}
+
+}  // namespace
+
+std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
+                             std::span<const std::uint8_t> text,
+                             const std::array<CodeLocation, 3>& sites) noexcept {
+  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Writing ||
+      stream.FlushHandler != nullptr || text.size() > StreamBufferSize) {
+    return WriteLineByStatements(stream, value, text, sites);
+  }
+  // The line, and where each statement's bytes end in it.
+  std::array<std::uint8_t, 10 + 1 + StreamBufferSize + 2> line;
+  std::uint8_t* const digitsEnd = line.data() + 10;
+  const std::uint8_t* const start = FormatDecimal(value, digitsEnd);
+  const auto digits = static_cast<std::size_t>(digitsEnd - start);
+  const std::size_t length = digits + 1 + text.size() + 2;
+  if (stream.BufferPos + length < stream.BufferSize) {
+    // The whole line fits with room to spare: no hand-on, nothing to name.
+    std::uint8_t* out = stream.Buffer.data() + stream.BufferPos;
+    std::memcpy(out, start, digits);
+    out[digits] = Blank;
+    std::memcpy(out + digits + 1, text.data(), text.size());
+    out[length - 2] = CarriageReturn;
+    out[length - 1] = LineFeed;
+    stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
+    return 3;
+  }
+  *digitsEnd = Blank;
+  std::memcpy(digitsEnd + 1, text.data(), text.size());
+  std::uint8_t* end = digitsEnd + 1 + text.size();
+  *end++ = CarriageReturn;
+  *end++ = LineFeed;
+  const std::array<const std::uint8_t*, 3> ends = {digitsEnd, digitsEnd + 1, end};
+
+  const std::uint8_t* at = start;
+  for (std::size_t item = 0; item < ends.size(); ++item) {
+    // Fill the buffer from the statement's bytes; a full buffer is handed on
+    // at once, and named with this statement's site.
+    while (at < ends[item]) {
+      const std::size_t room = stream.BufferSize - stream.BufferPos;
+      const std::size_t count = std::min(room, static_cast<std::size_t>(ends[item] - at));
+      std::memcpy(stream.Buffer.data() + stream.BufferPos, at, count);
+      stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + count);
+      at += count;
+      if (stream.BufferPos == stream.BufferSize) {
+        CallWriteHandler(stream.TransferHandler, stream);
+        LabelHandOns(sites[item]);
+        if (PendingIoError != IoError::None) return item;
+      }
+    }
+  }
+  return 3;
 }
 
 }  // namespace textio

@@ -8,6 +8,7 @@
 
 #include "platform/files.h"
 #include "textio/characters.h"
+#include "textio/code_location.h"
 
 // Buffered text streams: every read and write of the program is a statement
 // on one TextStream. A statement is its items followed by exactly one ending
@@ -109,12 +110,17 @@ void FinishStatement(TextStream& stream) noexcept;
 void EndLine(TextStream& stream) noexcept;
 void SkipLine(TextStream& stream) noexcept;
 
-// For statements that can be put whole into the buffer exactly as their
-// items would: the room in a writing stream's buffer that bytes can fill
-// with no hand-on and no flush (none while an error is pending, or when the
-// device wants every statement), and filling some of it.
-std::span<std::uint8_t> QuietRoom(TextStream& stream) noexcept;
-void FillQuietRoom(TextStream& stream, std::size_t count) noexcept;
+// The batched write of a line of three statements: WriteInteger of value
+// and FinishStatement; WriteCharacter of a blank and FinishStatement;
+// WriteText of text and EndLine, all with width 0. Gives the index (0 to 2)
+// of the first statement whose check will find an error pending, or 3 when
+// none will. Each hand-on it makes is named with the site of the statement
+// that made it (sites), as CheckIo would name it; the caller checks the
+// failing statement at its site. Where the device wants every statement
+// (a flush), the statements run one by one.
+std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
+                             std::span<const std::uint8_t> text,
+                             const std::array<CodeLocation, 3>& sites) noexcept;
 
 // Shared by the write items of other concepts (WriteFixed): the checks every
 // write item makes first, and the padding in front of a text.

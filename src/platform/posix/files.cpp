@@ -192,12 +192,6 @@ HandleKind KindOf(Handle handle) noexcept {
                                                                   : HandleKind::Other;
 }
 
-std::uint64_t DiskFileSize(Handle handle) noexcept {
-  struct stat status {};
-  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return static_cast<std::uint64_t>(status.st_size);
-}
-
 Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
   return Transferred([&] { return ::read(handle, bytes.data(), bytes.size()); });
 }

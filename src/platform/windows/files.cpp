@@ -147,13 +147,6 @@ HandleKind KindOf(Handle handle) noexcept {
   return IsDiskFile(windows::SystemHandleOf(handle)) ? HandleKind::DiskFile : HandleKind::Other;
 }
 
-std::uint64_t DiskFileSize(Handle handle) noexcept {
-  const HANDLE file = windows::SystemHandleOf(handle);
-  LARGE_INTEGER size{};
-  if (!IsDiskFile(file) || !GetFileSizeEx(file, &size)) return 0;
-  return static_cast<std::uint64_t>(size.QuadPart);
-}
-
 Transfer ReadHandle(Handle handle, std::span<std::uint8_t> bytes) noexcept {
   Transfer result;
   if (BrokenBefore(result)) return result;
