@@ -1,7 +1,10 @@
-"""The program against the plain tools a user would reach for, on generated
-call logs: median wall time, the program's own peak memory, records per
-second, and the program's time as a ratio to each of the others; then the
-goals, each with its figure. Run by `make bench`."""
+"""The program on generated call logs against its floor, a one-pass program
+that writes the same percek.txt and prints the same summary with nothing
+else (bench/one_pass.cpp), and against the plain tools a user would reach
+for: median wall time, the program's own peak memory, records per second,
+and the program's time as a ratio to each of the others; then the goals,
+each with its figure. Everything runs on one core, the same for all. Run by
+`make bench`."""
 
 import fcntl
 import os
@@ -22,6 +25,7 @@ PROGRAM = BUILD / "src" / "telefonszamla"
 MAKE_LOG = BUILD / "tools" / "make_call_log"
 MEASURE = BUILD / "tools" / "measure_run"
 MICRO = BUILD / "bench" / "six_byte_real_bench"
+FLOOR = BUILD / "bench" / "one_pass"
 AWK = ROOT / "tools" / "call_log.awk"
 ANSWERS = b"0612345678\n10\n0\n0\n10\n1\n1\n\n"
 RUNS = 7
@@ -81,8 +85,21 @@ def echo_of_one_character(work: Path) -> list[int]:
     return [int(line.rsplit("=", 1)[1]) for line in lines[typed + 1:] if line.startswith("write(1,")]
 
 
+def same_minutes_file(folder: Path, answers: Path) -> bool:
+    """Whether the program and the floor write the same percek.txt."""
+    subprocess.run([str(PROGRAM)], cwd=folder, stdin=open(answers, "rb"),
+                   stdout=subprocess.DEVNULL, check=True)
+    program = (folder / "percek.txt").read_bytes()
+    subprocess.run([str(FLOOR)], cwd=folder, stdout=subprocess.DEVNULL, check=True)
+    return program == (folder / "percek.txt").read_bytes()
+
+
 def main():
     sys.stdout.reconfigure(line_buffering=True)
+    # One core for every command, so that the ratios compare like with like.
+    core = max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {core})
+    print(f"Pinned to core {core}.\n")
     micro_benchmarks()
     work = Path(tempfile.mkdtemp(prefix="telefonszamla-bench-"))
     answers = work / "answers.txt"
@@ -98,35 +115,31 @@ def main():
         _, empty_memory = measured([PROGRAM], empty, stdin=answers)
         print(f"Empty log, start to exit: {program_empty * 1000:.2f} ms, /bin/true "
               f"{true * 1000:.2f} ms; peak {empty_memory / 1024:.1f} MB\n")
-        goals.append(("empty log, x /bin/true", program_empty / true, 1.5))
+        goals.append(("empty log, x /bin/true", program_empty / true, 1.1))
 
-        header = (f"{'records':>9} {'program s':>10} {'MB':>6} {'B/rec':>6} {'rec/s':>11} "
-                  f"{'mawk s':>8} {'x mawk':>7} {'wc -l s':>8} {'x wc':>6} {'cat s':>7} {'x cat':>6}")
+        header = (f"{'records':>9} {'program s':>10} {'MB':>6} {'rec/s':>11} {'floor s':>8} "
+                  f"{'x floor':>7} {'mawk s':>8} {'x mawk':>7} {'cat s':>7} {'x cat':>6}")
         print(header)
         times = {}
         for records in (10_000, 100_000, 1_000_000, 10_000_000):
             folder = work / str(records)
             make_log(folder, records)
             runs = RUNS if records < 10_000_000 else 3
+            if not same_minutes_file(folder, answers):
+                raise SystemExit(f"the floor writes another percek.txt for {records} records")
             program, memory = median_of([PROGRAM], folder, runs, stdin=answers)
+            floor, _ = median_of([FLOOR], folder, runs)
             times[records] = program
-            per_record = (memory - empty_memory) * 1024 / records
-            row = f"{records:>9} {program:>10.4f} {memory / 1024:>6.1f} {per_record:>6.1f} " \
-                  f"{records / program:>11.0f}"
+            row = f"{records:>9} {program:>10.4f} {memory / 1024:>6.1f} {records / program:>11.0f} " \
+                  f"{floor:>8.4f} {program / floor:>7.3f}"
             if records < 10_000_000:
                 awk, _ = median_of(["mawk", "-f", AWK, "hivasok.txt"], folder)
-                count, _ = median_of(["wc", "-l", "hivasok.txt"], folder)
                 cat, _ = median_of(["cat", "hivasok.txt"], folder, stdout=folder / "copy.txt")
-                row += f" {awk:>8.4f} {program / awk:>7.3f} {count:>8.4f} {program / count:>6.1f} " \
-                       f"{cat:>7.4f} {program / cat:>6.1f}"
-                if records == 1_000_000:
-                    goals.append(("1,000,000 records, x mawk", program / awk, 0.12))
-                    goals.append(("1,000,000 records, x cat", program / cat, 6.0))
-            else:
-                goals.append(("10,000,000 records, bytes per record above the empty run",
-                              per_record, 18.0))
-                goals.append(("10,000,000 records, MB above 18 bytes a record",
-                              (memory * 1024 - 18 * records) / 2**20, 3.0))
+                row += f" {awk:>8.4f} {program / awk:>7.3f} {cat:>7.4f} {program / cat:>6.1f}"
+            if records >= 1_000_000:
+                goals.append((f"{records:,} records, x the floor", program / floor, 1.2))
+            if records == 10_000_000:
+                goals.append(("10,000,000 records, peak MB", memory / 1024, 3.0))
             print(row)
             shutil.rmtree(folder)
         goals.append(("10,000,000 against 1,000,000 records, x the time",

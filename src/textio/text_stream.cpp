@@ -364,6 +364,31 @@ std::uint8_t* FormatDecimal(std::uint32_t value, std::uint8_t* end) noexcept {
   return at;
 }
 
+// The count of decimal digits of value.
+std::size_t DecimalDigits(std::uint32_t value) noexcept {
+  std::size_t digits = 1;
+  for (std::uint32_t power = 10; value >= power && digits < 10; power *= 10) ++digits;
+  return digits;
+}
+
+// Copies a short text: as two words that overlap from 8 bytes to 16, byte
+// by byte below, with a call to memcpy only above.
+void CopySmall(std::span<const std::uint8_t> text, std::uint8_t* out) noexcept {
+  const std::size_t size = text.size();
+  if (size >= 8 && size <= 16) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
+  } else {
+    std::memcpy(out, text.data(), size);
+  }
+}
+
 std::size_t WriteLineByStatements(TextStream& stream, std::uint32_t value,
                                   std::span<const std::uint8_t> text,
                                   const std::array<CodeLocation, 3>& sites) noexcept {
@@ -393,20 +418,20 @@ std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
   // The line, and where each statement's bytes end in it.
   std::array<std::uint8_t, 10 + 1 + StreamBufferSize + 2> line;
   std::uint8_t* const digitsEnd = line.data() + 10;
-  const std::uint8_t* const start = FormatDecimal(value, digitsEnd);
-  const auto digits = static_cast<std::size_t>(digitsEnd - start);
+  const std::size_t digits = DecimalDigits(value);
   const std::size_t length = digits + 1 + text.size() + 2;
   if (stream.BufferPos + length < stream.BufferSize) {
     // The whole line fits with room to spare: no hand-on, nothing to name.
     std::uint8_t* out = stream.Buffer.data() + stream.BufferPos;
-    std::memcpy(out, start, digits);
+    FormatDecimal(value, out + digits);
     out[digits] = Blank;
-    std::memcpy(out + digits + 1, text.data(), text.size());
+    CopySmall(text, out + digits + 1);
     out[length - 2] = CarriageReturn;
     out[length - 1] = LineFeed;
     stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
     return 3;
   }
+  const std::uint8_t* const start = FormatDecimal(value, digitsEnd);
   *digitsEnd = Blank;
   std::memcpy(digitsEnd + 1, text.data(), text.size());
   std::uint8_t* end = digitsEnd + 1 + text.size();
