@@ -163,11 +163,11 @@ std::uint16_t NothingToDo(textio::TextStream&) noexcept { return 0; }
 void GiveBackTerminal() noexcept { platform::RestoreTerminal(); }
 void TakeTerminalAgain() noexcept { platform::EnterProgramMode(); }
 
-bool AdoptScreen(Console& console) noexcept {
+// The screen as the console finds it, in the attribute given.
+bool AdoptScreen(Console& console, std::uint8_t attribute) noexcept {
   const platform::TerminalSize size = platform::QueryTerminalSize();
   try {
-    // A terminal cannot tell the colours under its cursor: take its defaults.
-    console.Screen = ScreenModel(size.Columns, size.Rows, DefaultAttribute);
+    console.Screen = ScreenModel(size.Columns, size.Rows, attribute);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -195,18 +195,26 @@ void StartConsole() noexcept {
   Console& console = TheConsole();
   platform::ClearBreak();
   Mode = &PlainMode;
+  // The terminal is given back by every stop, also where the console only
+  // reads lines from it (nothing to give back then, on most systems).
+  textio::AddStopAction(GiveBackTerminal);
   // A terminal that refuses its modes, a screen there is no memory for, or
   // signals the system would not hand over (without them nothing could give
   // the terminal back) make the console write plain text.
   if (platform::StandardStreamsAreTerminal() && platform::TakeOverSignals() &&
-      AdoptScreen(console)) {
+      AdoptScreen(console, DefaultAttribute)) {
     // Everything that gives the terminal back is in place before it is
     // taken.
     if (platform::WatchTerminalSignals(GiveBackTerminal, TakeTerminalAgain)) {
-      textio::AddStopAction(GiveBackTerminal);
       const platform::ScreenWriting writing = platform::EnterProgramMode();
       if (writing == platform::ScreenWriting::Sequences) Mode = &TerminalMode;
-      if (writing == platform::ScreenWriting::Cells) Mode = &CellsMode;
+      // A terminal cannot tell the colours under its cursor, so the screen
+      // takes its defaults; a console written cell by cell can, and starts
+      // from them, as a PC program starts from the screen it finds.
+      if (writing == platform::ScreenWriting::Cells &&
+          AdoptScreen(console, platform::ScreenAttribute())) {
+        Mode = &CellsMode;
+      }
     }
   }
   textio::SetBreakDisplay(ShowBreak);

@@ -48,6 +48,11 @@ Wait WaitForInput(int timeoutMs) noexcept;
 // read was interrupted or had nothing yet: then wait again.
 Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept;
 
+// The display attribute (PC colours, bit 7 cleared) of the screen under the
+// cursor as the program finds it, on a console written cell by cell; 0x07
+// (light grey on black) where the terminal cannot tell.
+std::uint8_t ScreenAttribute() noexcept;
+
 // Shows rows of glyphs with their PC attributes, and the cursor, on a
 // console that EnterProgramMode found to be written cell by cell.
 void WriteCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,

@@ -324,7 +324,7 @@ TEST(StreamErrorTest, EachMisuseLeavesItsNumber) {
   EXPECT_EQ(textio::PendingIoError, 104);
 
   textio::PendingIoError = 0;
-  textio::ReadIntegerField(bound).Value;
+  textio::ReadIntegerField(bound);
   EXPECT_EQ(textio::PendingIoError, 104);
 
   textio::PendingIoError = 0;

@@ -130,6 +130,8 @@ Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
 
 void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }
 
+std::uint8_t ScreenAttribute() noexcept { return 0x07; }
+
 // Never called: every terminal of a POSIX system takes sequences, so the
 // console never writes cells here.
 void WriteCells(std::span<const char16_t>, std::span<const std::uint8_t>, std::uint16_t,

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/io_error.h"
@@ -200,9 +201,43 @@ std::uint16_t CloseHandle(Handle handle) noexcept {
   return closed ? 0 : windows::MapSystemError(GetLastError());
 }
 
+namespace {
+
+// Text for a console goes through the console's own call, from UTF-8 to its
+// UTF-16, whatever its code page: a console of code page 437 or 852 would
+// show the UTF-8 bytes of the accented letters as two wrong glyphs each.
+WriteOutcome WriteConsoleText(HANDLE console, std::span<const char> bytes) noexcept {
+  std::array<wchar_t, 1024> units{};
+  while (!bytes.empty()) {
+    // A piece that ends at a character's end.
+    std::size_t piece = std::min<std::size_t>(bytes.size(), units.size());
+    while (piece < bytes.size() && piece > 0 &&
+           (static_cast<unsigned char>(bytes[piece]) & 0xC0) == 0x80) {
+      --piece;
+    }
+    const int count = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(piece),
+                                          units.data(), static_cast<int>(units.size()));
+    for (int done = 0; done < count;) {
+      DWORD written = 0;
+      if (!WriteConsoleW(console, units.data() + done, static_cast<DWORD>(count - done), &written,
+                         nullptr)) {
+        return {windows::MapSystemError(GetLastError()), false};
+      }
+      if (written == 0) return {IoError::DiskFull, false};
+      done += static_cast<int>(written);
+    }
+    bytes = bytes.subspan(piece);
+  }
+  return {};
+}
+
+}  // namespace
+
 WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
   if (IsMissing(handle)) return {IoError::DeviceFault, false};
   const HANDLE file = windows::SystemHandleOf(handle);
+  DWORD mode = 0;
+  if (GetConsoleMode(file, &mode)) return WriteConsoleText(file, bytes);
   while (!bytes.empty()) {
     DWORD count = 0;
     if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr)) {

@@ -56,6 +56,9 @@ bool TakeOverSignals() noexcept {
   complete = BreakSignal != nullptr;
   complete &= DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
                               &MainThread, 0, FALSE, DUPLICATE_SAME_ACCESS) != 0;
+  // A parent may have started the process with Ctrl-C disabled (a new
+  // process group): the break is the break in every case.
+  SetConsoleCtrlHandler(nullptr, FALSE);
   complete &= SetConsoleCtrlHandler(OnControl, TRUE) != 0;
   return complete;
 }

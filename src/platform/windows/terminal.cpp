@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/keys/key_event.h"
 #include "platform/signals.h"
 #include "platform/utf8.h"
 #include "platform/windows/handles.h"
@@ -24,7 +25,6 @@ UINT SavedInputPage = 0;
 UINT SavedOutputPage = 0;
 volatile LONG ModesChanged = 0;
 bool WithoutSequences = false;
-wchar_t PendingHighSurrogate = 0;
 
 HANDLE Input() noexcept { return GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE Output() noexcept { return GetStdHandle(STD_OUTPUT_HANDLE); }
@@ -39,67 +39,75 @@ void Send(const char (&sequence)[N]) noexcept {
   WriteAll(StandardOutputHandle, {sequence, N - 1});
 }
 
-// The bytes a terminal sends for a key, so that one decoder serves both.
-class KeyBytes {
- public:
-  KeyBytes(std::uint8_t* bytes, std::size_t capacity) : bytes_(bytes), capacity_(capacity) {}
-  bool Room(std::size_t count) const noexcept { return length_ + count <= capacity_; }
-  void Put(std::string_view text) noexcept {
-    std::memcpy(bytes_ + length_, text.data(), text.size());
-    length_ += text.size();
-  }
-  void PutCharacter(char32_t c) noexcept {
-    char out[MaxUtf8Bytes];
-    Put({out, EncodeUtf8(c, out)});
-  }
-  std::size_t Length() const noexcept { return length_; }
+keys::PendingHalf PendingHighSurrogate;
 
- private:
-  std::uint8_t* bytes_;
-  std::size_t capacity_;
-  std::size_t length_ = 0;
-};
+// The visible window's size when last looked at: the classic console
+// reports a resize of its buffer only, not of the window, so the window is
+// looked at after every batch of events and every timeout of a wait.
+TerminalSize SeenSize{0, 0};
 
-// The bytes of the keys the line editor acts on, as a terminal sends them;
-// Esc in the CSI-u form, so that it needs no wait to be told from a
-// sequence. Cursor and function keys type no character, so they give no
-// bytes: the editor would ignore them.
-std::string_view SequenceOf(WORD key) noexcept {
-  switch (key) {
-    case VK_ESCAPE: return "\x1b[27u";
-    case VK_BACK: return "\x7f";
-    case VK_RETURN: return "\r";
-    case VK_TAB: return "\t";
-    default: return {};
+TerminalSize VisibleSize() noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  TerminalSize size;
+  if (GetConsoleScreenBufferInfo(Output(), &info)) {
+    size.Columns = static_cast<std::uint16_t>(info.srWindow.Right - info.srWindow.Left + 1);
+    size.Rows = static_cast<std::uint16_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
   }
+  return size;
 }
 
-void TranslateKey(const KEY_EVENT_RECORD& key, KeyBytes& out) noexcept {
-  if (!key.bKeyDown) return;
-  const DWORD state = key.dwControlKeyState;
-  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
-                   (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
-  const wchar_t unit = key.uChar.UnicodeChar;
-  for (WORD repeat = 0; repeat < std::max<WORD>(key.wRepeatCount, 1); ++repeat) {
-    if (!out.Room(8)) return;
-    if (const std::string_view sequence = SequenceOf(key.wVirtualKeyCode); !sequence.empty()) {
-      out.Put(sequence);
-      continue;
-    }
-    if (unit == 0) continue;  // a shift or control key alone
-    if (unit >= 0xD800 && unit < 0xDC00) {
-      PendingHighSurrogate = unit;
-      continue;
-    }
-    char32_t character = unit;
-    if (unit >= 0xDC00 && unit < 0xE000) {
-      if (PendingHighSurrogate == 0) continue;
-      character = 0x10000 + ((PendingHighSurrogate - 0xD800) << 10) + (unit - 0xDC00);
-      PendingHighSurrogate = 0;
-    }
-    if (alt) out.Put("\x1b");  // Alt with a key
-    out.PutCharacter(character);
+void NoteWindowSize() noexcept {
+  const TerminalSize size = VisibleSize();
+  if (SeenSize.Columns != 0 && (size.Columns != SeenSize.Columns || size.Rows != SeenSize.Rows)) {
+    windows::NoteResize();
   }
+  SeenSize = size;
+}
+
+// Plain mode on a console: lines that the console edits and echoes itself,
+// read as UTF-16 and handed on as UTF-8.
+DWORD SavedLineInputMode = 0;
+bool LineInputSet = false;
+
+Transfer ReadConsoleLine(HANDLE input, std::span<std::uint8_t> bytes) noexcept {
+  constexpr DWORD LineModes = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
+  DWORD mode = 0;
+  if (!LineInputSet && GetConsoleMode(input, &mode) && (mode & LineModes) != LineModes) {
+    SavedLineInputMode = mode;
+    LineInputSet = SetConsoleMode(input, mode | LineModes) != 0;
+  }
+  std::array<wchar_t, 256> units{};
+  DWORD count = 0;
+  // At most a quarter of the room: a unit takes up to four bytes.
+  const DWORD most = static_cast<DWORD>(std::min(units.size(), bytes.size() / 4));
+  if (!ReadConsoleW(input, units.data(), most, &count, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_OPERATION_ABORTED) return {0, 0, true};
+    return {0, windows::MapSystemError(error), false};
+  }
+  if (count == 0) return {};
+  std::size_t length = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    const char32_t character =
+        keys::CharacterOfUnit(static_cast<char16_t>(units[i]), PendingHighSurrogate);
+    if (character == 0) continue;
+    char encoded[MaxUtf8Bytes];
+    const std::size_t n = EncodeUtf8(character, encoded);
+    std::memcpy(bytes.data() + length, encoded, n);
+    length += n;
+  }
+  if (length == 0) return {0, 0, true};
+  return {length, 0, false};
+}
+
+// The bytes a terminal would send for a key event, so that one key decoder
+// serves both kinds of system (platform/keys/key_event.h).
+std::size_t TranslateKey(const KEY_EVENT_RECORD& key, std::uint8_t* out,
+                         std::size_t room) noexcept {
+  const keys::KeyEvent event{key.bKeyDown != 0, key.wVirtualKeyCode,
+                             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState,
+                             key.wRepeatCount};
+  return keys::BytesOfKey(event, PendingHighSurrogate, out, room);
 }
 
 }  // namespace
@@ -132,6 +140,10 @@ ScreenWriting EnterProgramMode() noexcept {
 }
 
 void RestoreTerminal() noexcept {
+  if (LineInputSet) {
+    LineInputSet = false;
+    SetConsoleMode(Input(), SavedLineInputMode);
+  }
   if (ModesChanged == 0) return;
   ModesChanged = 0;
   if (!WithoutSequences) Send(RestoreSequence);
@@ -142,13 +154,8 @@ void RestoreTerminal() noexcept {
 }
 
 TerminalSize QueryTerminalSize() noexcept {
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  TerminalSize size;
-  if (GetConsoleScreenBufferInfo(Output(), &info)) {
-    size.Columns = static_cast<std::uint16_t>(info.srWindow.Right - info.srWindow.Left + 1);
-    size.Rows = static_cast<std::uint16_t>(info.srWindow.Bottom - info.srWindow.Top + 1);
-  }
-  return size;
+  SeenSize = VisibleSize();
+  return SeenSize;
 }
 
 Wait WaitForInput(int timeoutMs) noexcept {
@@ -158,7 +165,10 @@ Wait WaitForInput(int timeoutMs) noexcept {
   const HANDLE watched[] = {Input(), windows::BreakEvent()};
   const DWORD woke = WaitForMultipleObjects(
       2, watched, FALSE, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
-  if (woke == WAIT_TIMEOUT) return Wait::Timeout;
+  if (woke == WAIT_TIMEOUT) {
+    NoteWindowSize();
+    return ResizePending() ? Wait::Interrupted : Wait::Timeout;
+  }
   return woke == WAIT_OBJECT_0 ? Wait::Ready : Wait::Interrupted;
 }
 
@@ -174,22 +184,33 @@ Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
     if (error == ERROR_OPERATION_ABORTED) return {0, 0, true};
     return {0, windows::MapSystemError(error), false};
   }
+  if (ModesChanged == 0) return ReadConsoleLine(input, bytes);
   std::array<INPUT_RECORD, 32> events{};
   DWORD count = 0;
   if (!ReadConsoleInputW(input, events.data(), static_cast<DWORD>(events.size()), &count)) {
     return {0, windows::MapSystemError(GetLastError()), false};
   }
-  KeyBytes out(bytes.data(), bytes.size());
+  std::size_t length = 0;
   for (DWORD i = 0; i < count; ++i) {
-    if (events[i].EventType == KEY_EVENT) TranslateKey(events[i].Event.KeyEvent, out);
+    if (events[i].EventType == KEY_EVENT) {
+      length +=
+          TranslateKey(events[i].Event.KeyEvent, bytes.data() + length, bytes.size() - length);
+    }
     if (events[i].EventType == WINDOW_BUFFER_SIZE_EVENT) windows::NoteResize();
   }
+  NoteWindowSize();
   // Events that make no bytes (the mouse, focus, keys let go): wait again.
-  if (out.Length() == 0) return {0, 0, true};
-  return {out.Length(), 0, false};
+  if (length == 0) return {0, 0, true};
+  return {length, 0, false};
 }
 
 void DiscardInput() noexcept { FlushConsoleInputBuffer(Input()); }
+
+std::uint8_t ScreenAttribute() noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(Output(), &info)) return 0x07;
+  return static_cast<std::uint8_t>(info.wAttributes & 0x7F);
+}
 
 void WriteCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
                 std::uint16_t columns, std::uint16_t rows, std::uint16_t cursorColumn,
