@@ -24,7 +24,7 @@ class Pane:
 
     def __init__(self, width: int = 80, height: int = 25, log: bytes | None = b"",
                  wrapper: str = "", job_control: bool = False, wait: bool = True,
-                 stdin: str = ""):
+                 stdin: str = "", command: str = ""):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is needed for the terminal tests")
         self.socket = f"telefonszamla-{uuid.uuid4().hex[:8]}"
@@ -35,8 +35,11 @@ class Pane:
         # After the program the shell notes its exit code and the terminal's
         # modes, then waits, so the pane and its screen stay.
         # stdin: a command whose output becomes the program's standard input.
+        # command: the whole command line that runs the program, in place of
+        # the one made from the program, its wrapper and its input.
         feed = f"{stdin} | " if stdin else ""
-        run = (f"{feed}{wrapper} {os.path.abspath(PROGRAM)}; "
+        command = command or f"{feed}{wrapper} {os.path.abspath(PROGRAM)}"
+        run = (f"{command}; "
                f"echo \"exit $?\" > {self.status}.tmp; stty -a >> {self.status}.tmp; "
                f"mv {self.status}.tmp {self.status}")
         if job_control:

@@ -3,11 +3,15 @@ dialogue, the editing keys, keys that leave no trace, Ctrl-C, and a sane
 terminal afterwards. Runs only when the Windows program is under test."""
 
 import os
+import subprocess
+import time
 import unittest
 
-from harness import WINE
+from harness import PROGRAM, WINE, answers, run_program
 from terminal import Pane
 from test_terminal import DIALOGUE_SCREEN, LOG, TerminalCase
+
+ENVIRONMENT = "env LC_ALL=C.UTF-8 WINEDEBUG=-all"
 
 
 @unittest.skipUnless(WINE, "for the Windows program under wine")
@@ -38,6 +42,45 @@ class WineConsole(TerminalCase):
         pane.wait_for(lambda s: s.split("\n")[0].endswith("!: 061"))
         pane.press("Escape")
         self.assert_erased_then_mobile(pane)
+
+    def in_cmd(self, line: str, log=LOG, width=80, height=25, needs: str = "") -> Pane:
+        """A pane whose console runs the command line in wine's cmd, the
+        program standing for %P, once the file needs (if any) is there."""
+        program = subprocess.run([WINE, "winepath", "-w", os.path.abspath(PROGRAM)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                 check=True).stdout.decode().strip()
+        cmd_line = line.replace("%P", program)
+        wait = f"while [ ! -e {needs} ]; do sleep 0.05; done; " if needs else ""
+        pane = Pane(width, height, log, wait=False, command=(
+            f"{wait}{ENVIRONMENT} WINEPREFIX={os.environ['WINEPREFIX']} {WINE} cmd /c '{cmd_line}'"))
+        self.addCleanup(pane.close)
+        return pane
+
+    def test_answers_from_a_file_shown_on_a_console_of_code_page_852(self):
+        dialogue = answers("3912345678", "10", "0", "0", "10", "1", "1", "")
+        pane = self.in_cmd("chcp 852 >nul & %P < answers.txt", needs="answers.txt")
+        (pane.workdir / "answers.txt").write_text(dialogue)
+        expected = run_program(dialogue, log=LOG).text.replace("\r\n", "\n").rstrip("\n")
+        screen = pane.wait_for(lambda s: "fizetendô" in s, timeout=30)
+        self.assertEqual(screen.rstrip("\n"), expected)
+
+    def test_keys_typed_on_a_console_while_output_goes_to_a_file(self):
+        # The console edits and echoes the lines itself, as a terminal's
+        # driver does on Linux: 4, Backspace, 39 is a mobile number.
+        pane = self.in_cmd("%P > out.txt")
+        time.sleep(3)
+        pane.type("4")
+        pane.press("BSpace")
+        pane.type("39")
+        pane.press("Enter")
+        for answer in ("10", "0", "0", "10", "1", "1", ""):
+            pane.type(answer)
+            pane.press("Enter")
+        pane.wait_for(lambda s: s.split("\n")[0] == "39", timeout=30)
+        code, _ = pane.wait_for_exit(timeout=30)
+        self.assertEqual(code, 0)
+        shown = (pane.workdir / "out.txt").read_bytes().decode()
+        self.assertIn("A telefonszám mobil\r\n", shown)
 
     def test_ctrl_c_ends_the_run_with_255(self):
         pane = self.open()

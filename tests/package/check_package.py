@@ -97,9 +97,19 @@ def main() -> int:
         check(windows.exists(), f"{windows.name} was made", problems)
         if windows.exists():
             with zipfile.ZipFile(windows) as archive:
-                names = {Path(n).name for n in archive.namelist()}
-            check({"telefonszamla.exe", "LICENSE", "README.md"} <= names,
-                  "the zip holds the program, the licence and the readme", problems)
+                names = {Path(n).name for n in archive.namelist() if not n.endswith("/")}
+                program = next((archive.read(n) for n in archive.namelist()
+                                if n.endswith("telefonszamla.exe")), b"")
+            check(names == {"telefonszamla.exe", "hivasok.txt", "LICENSE", "README-Windows.txt"},
+                  f"the zip holds the program, the sample log, the licence and the Windows "
+                  f"read-me, and nothing else ({sorted(names)})", problems)
+            utf16 = lambda text: text.encode("utf-16-le")
+            check(utf16("FileVersion") in program and utf16(version) in program,
+                  "the program carries its version resource", problems)
+            check(b"<activeCodePage" in program and b"longPathAware" in program,
+                  "the program carries its manifest", problems)
+            check(b".debug_info" not in program and len(program) < 800_000,
+                  f"the program is stripped ({len(program)} bytes)", problems)
     print(f"{CHECKS - len(problems)} passed, {len(problems)} failed")
     return 1 if problems else 0
 

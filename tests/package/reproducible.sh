@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two builds of the program from folders of different names must give the
-# same binary, byte for byte, debugging information included.
+# same binary, byte for byte, debugging information included; the same for
+# the Windows program, when its compiler is there.
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -14,3 +15,14 @@ for folder in first "second-of-another-length"; do
 done
 cmp "$work/first/build/src/telefonszamla" "$work/second-of-another-length/build/src/telefonszamla"
 echo "reproducible: the same binary from two folders"
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  for folder in first "second-of-another-length"; do
+    cmake -S "$work/$folder" -B "$work/$folder/build-windows" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$work/$folder/cmake/mingw-w64-x86_64.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_TESTS=OFF >/dev/null
+    cmake --build "$work/$folder/build-windows" --target telefonszamla >/dev/null
+  done
+  cmp "$work/first/build-windows/src/telefonszamla.exe" \
+    "$work/second-of-another-length/build-windows/src/telefonszamla.exe"
+  echo "reproducible: the same Windows program from two folders"
+fi
