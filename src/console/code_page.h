@@ -65,6 +65,18 @@ constexpr int CodeOfCharacter(char32_t c) noexcept {
   return -1;
 }
 
+// What stands in a typed line for a byte that is no character, or for a
+// character that code page 437 lacks: a character that is no digit, so
+// that an answer or a field with it is no number.
+inline constexpr std::uint8_t ReplacementCode = '?';
+
+// The code of a typed character: its code in code page 437, or
+// ReplacementCode.
+constexpr std::uint8_t CodeOfTypedCharacter(char32_t c) noexcept {
+  const int code = CodeOfCharacter(c);
+  return code >= 0 ? static_cast<std::uint8_t>(code) : ReplacementCode;
+}
+
 // Decodes UTF-8 one byte at a time; what is not well-formed is Invalid.
 class Utf8Decoder {
  public:
@@ -72,14 +84,17 @@ class Utf8Decoder {
   struct Result {
     Step Kind = Step::Pending;
     char32_t Character = 0;
+    bool Broken = false;  // a sequence before this byte was cut short
   };
 
   constexpr Result Feed(std::uint8_t byte) noexcept {
     if (needed_ > 0) {
-      // A broken sequence is dropped; the byte that broke it starts anew.
+      // A broken sequence is reported; the byte that broke it starts anew.
       if ((byte & 0xC0) != 0x80) {
         needed_ = 0;
-        return Feed(byte);
+        Result result = Feed(byte);
+        result.Broken = true;
+        return result;
       }
       value_ = value_ << 6 | (byte & 0x3F);
       if (--needed_ > 0) return {};

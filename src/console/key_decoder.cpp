@@ -202,12 +202,17 @@ void KeyDecoder::FeedGround(std::uint8_t byte) noexcept {
     return;
   }
   const Utf8Decoder::Result decoded = utf8_.Feed(byte);
+  // A byte that is no character is typed as one that is no digit.
+  if (decoded.Broken && !swallowUtf8_) Emit({ReplacementCode});
   if (decoded.Kind == Utf8Decoder::Step::Pending) return;
   if (swallowUtf8_) {
     swallowUtf8_ = false;
     return;
   }
-  if (decoded.Kind != Utf8Decoder::Step::Character) return;
+  if (decoded.Kind == Utf8Decoder::Step::Invalid) {
+    Emit({ReplacementCode});
+    return;
+  }
   if (decoded.Character == Delete || decoded.Character == Backspace) {
     Emit(BackspaceKey);
     return;
@@ -216,8 +221,7 @@ void KeyDecoder::FeedGround(std::uint8_t byte) noexcept {
     Emit(IgnoredKey);
     return;
   }
-  const int code = CodeOfCharacter(decoded.Character);
-  if (code >= 0) Emit({static_cast<std::uint8_t>(code)});
+  Emit({CodeOfTypedCharacter(decoded.Character)});
 }
 
 }  // namespace console

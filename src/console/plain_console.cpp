@@ -55,15 +55,20 @@ std::uint16_t ReadLine(textio::TextStream& stream) noexcept {
       if (byte == LineFeed) continue;
     }
     any = true;
+    // A byte that is no character stays in the line as one that is no digit.
+    const auto put = [&](std::uint8_t code) {
+      if (length < MaxLineLength) stream.Buffer[length++] = code;
+    };
     if (byte == CarriageReturn || byte == LineFeed) {
+      if (console.Utf8.InSequence()) put(ReplacementCode);  // cut short by the line end
+      console.Utf8.Reset();
       console.SkipLineFeed = byte == CarriageReturn;
       break;
     }
     const Utf8Decoder::Result decoded = console.Utf8.Feed(byte);
-    if (decoded.Kind != Utf8Decoder::Step::Character) continue;
-    const int code = CodeOfCharacter(decoded.Character);
-    if (code >= 0 && length < MaxLineLength)
-      stream.Buffer[length++] = static_cast<std::uint8_t>(code);
+    if (decoded.Broken) put(ReplacementCode);
+    if (decoded.Kind == Utf8Decoder::Step::Invalid) put(ReplacementCode);
+    if (decoded.Kind == Utf8Decoder::Step::Character) put(CodeOfTypedCharacter(decoded.Character));
   }
   stream.BufferPos = 0;
   stream.BufferEnd = 0;

@@ -70,10 +70,15 @@ TEST(KeyDecoderTest, TableOfByteStrings) {
       {"sequence cut off by silence", {"\x1b[1;", "|", "k"}, {Char('k')}},
       {"utf-8 letters",
        {"\xc3\xa1\xc3\xa9\xc3\xb6\xc5\x91\xc3\xbc"},
-       {Char(0xA0), Char(0x82), Char(0x94), Char(0x81)}},  // ő has no glyph in 437
+       {Char(0xA0), Char(0x82), Char(0x94), Char('?'), Char(0x81)}},  // ő has no glyph in 437
       {"utf-8 split across reads", {"\xc3", "\xa1", "\xe2\x96", "\x88"}, {Char(0xA0), Char(0xDB)}},
-      {"control glyphs are not keys", {"\xe2\x98\xba"}, {}},
-      {"invalid utf-8 vanishes", {"\xff\xc3(\x80"}, {Char('(')}},
+      // What is no character of code page 437 is typed as one that is no
+      // digit: a control code's glyph, a byte that is no UTF-8, a sequence
+      // cut short.
+      {"control glyphs are no characters", {"\xe2\x98\xba"}, {Char('?')}},
+      {"invalid utf-8 is no character",
+       {"\xff\xc3(\x80"},
+       {Char('?'), Char('?'), Char('('), Char('?')}},
       {"nul is an ignored key", {std::string(1, '\0')}, {Ignored}},
   };
   for (const DecodeCase& c : cases) {

@@ -73,6 +73,15 @@ class FailedReads(unittest.TestCase):
             with self.subTest(typed=typed):
                 self.check_failure(answers(*typed), "vezetékes", prompts)
 
+    def test_bytes_that_are_no_character_stay_in_the_answer(self):
+        # A byte that is no UTF-8, a sequence cut short, or a character that
+        # code page 437 lacks is no digit: the hour is no number.
+        for hour in (b"1\xff", b"1\xe2\x82\xac2", b"1\xc3", b"\xc32"):
+            with self.subTest(hour=hour):
+                self.check_failure(b"06\r\n" + hour + b"\r\n", "vezetékes", 5)
+        run = run_program(b"3\xff9\r\n", log=EMPTY_LOG)
+        self.assertIn("A telefonszám vezetékes", run.text)
+
     def test_input_that_ends_before_the_last_time_field(self):
         self.check_failure(answers("06", "10", "0", "0", "10", "1"), "vezetékes", 11)
 
