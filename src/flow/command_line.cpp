@@ -5,6 +5,7 @@
 
 #include "flow/version.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 namespace flow {
 
@@ -18,15 +19,37 @@ constexpr std::string_view Help =
     "the current directory, write the minutes file percek.txt beside it and print\n"
     "the summary with the amount due for peak-time calls.\n"
     "\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "  -h, --help     display this help and exit\n"
+    "  -V, --version  output version information and exit\n"
     "\n"
     "Exit status:\n"
-    "  0    the run was complete\n"
+    "  0      the run was complete\n"
     "  2-205  a failure, with the line \"Runtime error NNN at SSSS:OOOO.\"\n"
-    "  255  Ctrl-C\n"
+    "  255    Ctrl-C\n"
+    "  128+n  ended by signal n\n"
     "\n"
-    "Full documentation: man telefonszamla\n";
+    "What each exit status and each failure site means: man telefonszamla,\n"
+    "sections EXIT STATUS and FAILURE SITES.\n";
+
+constexpr std::string_view HungarianHelp =
+    "Használat: telefonszamla [KAPCSOLÓ]\n"
+    "Telefonszámlát számol: bekér egy telefonszámot, és megmondja, mobil vagy\n"
+    "vezetékes szám-e; bekéri egy hívás kezdetének és végének idejét, és kiírja\n"
+    "a számlázott perceit; beolvassa az aktuális mappa hivasok.txt hívásnaplóját,\n"
+    "mellé írja a percek.txt percfájlt, és kiírja az összesítést a csúcsidős\n"
+    "hívásokért fizetendő összeggel.\n"
+    "\n"
+    "  -h, --help     kiírja ezt a súgót, és kilép\n"
+    "  -V, --version  kiírja a változat adatait, és kilép\n"
+    "\n"
+    "Kilépési kód:\n"
+    "  0      a futás teljes volt\n"
+    "  2-205  hiba, a \"Runtime error NNN at SSSS:OOOO.\" sorral\n"
+    "  255    Ctrl-C\n"
+    "  128+n  az n. jelzés vetett véget a futásnak\n"
+    "\n"
+    "Mit jelent az egyes kilépési kód és hibahely: man telefonszamla,\n"
+    "KILÉPÉSI KÓD és HIBAHELYEK szakasz.\n";
 
 constexpr std::string_view Licence =
     "Copyright (C) 2026 The telefonszamla authors.\n"
@@ -43,15 +66,41 @@ int Say(std::string_view text) noexcept {
   return 1;
 }
 
+// An option the program does not know, as GNU programs say it.
+int Refuse(std::string_view argument) noexcept {
+  std::string text = "telefonszamla: ";
+  if (argument.starts_with("--")) {
+    text += "unrecognized option '";
+    text += argument;
+    text += "'\n";
+  } else {
+    text += "invalid option -- '";
+    text += argument.substr(1, 1);
+    text += "'\n";
+  }
+  text += "Try 'telefonszamla --help' for more information.\n";
+  platform::WriteAll(platform::StandardErrorHandle, {text.data(), text.size()});
+  return 2;
+}
+
 }  // namespace
 
 std::optional<int> AnswerCommandLine(std::span<char* const> arguments) noexcept {
   bool version = false;
+  bool help = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--help") return Say(Help);
-    if (argument == "--version") version = true;
+    if (argument == "--help" || argument == "-h") {
+      help = true;
+    } else if (argument == "--version" || argument == "-V") {
+      version = true;
+    } else if (argument == "--") {
+      break;  // what follows is no option
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return Refuse(argument);
+    }
   }
+  if (help) return Say(platform::LanguageIsHungarian() ? HungarianHelp : Help);
   if (!version) return std::nullopt;
   std::string text = "telefonszamla ";
   text += Version;

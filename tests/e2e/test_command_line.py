@@ -1,5 +1,6 @@
-"""--help and --version, answered before anything else; other arguments
-change nothing."""
+"""--help and --version, answered before anything else; an option the
+program does not know is refused as GNU programs refuse it; arguments that
+are no options change nothing."""
 
 import os
 import re
@@ -13,11 +14,11 @@ VERSION = re.search(r"project\(telefonszamla VERSION (\S+)",
                     (SOURCE / "CMakeLists.txt").read_text()).group(1)
 
 
-def run_with(*arguments: str, stdout=subprocess.PIPE) -> subprocess.CompletedProcess:
+def run_with(*arguments: str, stdout=subprocess.PIPE, env=None) -> subprocess.CompletedProcess:
     workdir = new_workdir()
     completed = subprocess.run([*RUNNER, os.path.abspath(PROGRAM), *arguments], cwd=workdir,
                                stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
-                               timeout=30)
+                               timeout=30, env=env)
     # Answered before the run: no file was touched.
     assert not (workdir / "percek.txt").exists()
     return completed
@@ -39,6 +40,30 @@ class Options(unittest.TestCase):
         self.assertEqual(lines[0], f"telefonszamla {VERSION}")
         self.assertIn("Copyright (C) 2026 The telefonszamla authors.", lines)
 
+    def test_short_forms(self):
+        self.assertEqual(run_with("-h").stdout, run_with("--help").stdout)
+        self.assertEqual(run_with("-V").stdout, run_with("--version").stdout)
+
+    @unittest.skipIf(RUNNER, "wine takes the user's language from its prefix, not the locale")
+    def test_help_in_hungarian_where_the_language_is(self):
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        for language, first in (("hu_HU.UTF-8", "Használat: telefonszamla [KAPCSOLÓ]"),
+                                ("C.UTF-8", "Usage: telefonszamla [OPTION]")):
+            with self.subTest(language=language):
+                completed = run_with("--help", env=dict(environment, LANG=language))
+                self.assertEqual(completed.stdout.decode().splitlines()[0], first)
+
+    def test_unknown_options_are_refused(self):
+        for option, said in (("--hlep", "unrecognized option '--hlep'"),
+                             ("-x", "invalid option -- 'x'")):
+            with self.subTest(option=option):
+                completed = run_with(option)
+                self.assertEqual(completed.returncode, 2)
+                self.assertEqual(completed.stdout, b"")
+                self.assertEqual(completed.stderr.decode().replace("\r\n", "\n"),
+                                 f"telefonszamla: {said}\n"
+                                 "Try 'telefonszamla --help' for more information.\n")
+
     def test_help_comes_first_wherever_it_stands(self):
         self.assertTrue(run_with("x", "--version", "--help").stdout.startswith(b"Usage:"))
 
@@ -48,9 +73,9 @@ class Options(unittest.TestCase):
         self.assertEqual(completed.returncode, 1)
         self.assertEqual(completed.stderr, b"telefonszamla: write error\n")
 
-    def test_other_arguments_are_ignored(self):
+    def test_arguments_that_are_no_options_are_ignored(self):
         typed = answers("3912345678", "10", "0", "0", "10", "1", "1", "")
-        run = run_program(typed, log=b"", wrap=[], args=["--verbose", "-x"])
+        run = run_program(typed, log=b"", wrap=[], args=["extra", "-", "--", "-x"])
         self.assertEqual(run.code, 0)
         self.assertEqual(run.text, single_call("mobil", 2) + summary(0, 0, 0, 0, "0.00"))
 

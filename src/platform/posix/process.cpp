@@ -3,10 +3,23 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 namespace platform {
 
 void EndProcess(int exitCode) noexcept { ::_exit(exitCode); }
+
+bool LanguageIsHungarian() noexcept {
+  // The first of these that is set and not empty decides, as for messages.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    return std::strncmp(value, "hu", 2) == 0;
+  }
+  return false;
+}
 
 void EndBySignal(int signal) noexcept {
   struct sigaction standard {};
