@@ -15,7 +15,8 @@ struct TerminalSize {
   std::uint16_t Rows = 25;
 };
 
-// True when both standard input and standard output are a terminal.
+// True when both standard input and standard output are a terminal that
+// can be driven (not a dumb one, TERM=dumb).
 bool StandardStreamsAreTerminal() noexcept;
 
 // How the screen is to be written once the program's modes are in force:

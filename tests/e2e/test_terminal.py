@@ -2,11 +2,13 @@
 key, and a sane terminal after every way out."""
 
 import os
+import select
 import signal
 import time
 import unittest
 
 from calls import Call, log_bytes
+from harness import PROGRAM, new_workdir
 from terminal import Pane, sane
 
 LOG = log_bytes([Call((10, 0, 0), (10, 1, 1), "3912345678"),
@@ -311,3 +313,50 @@ class PlainOnATerminal(TerminalCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class DumbTerminal(unittest.TestCase):
+    """TERM=dumb (an editor's shell buffer, a driving script): plain lines,
+    read as the terminal's driver edits them, Enter sent as a line feed."""
+
+    def test_plain_lines_and_no_sequence(self):
+        import pty
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(LOG)
+        pid, master = pty.fork()
+        if pid == 0:
+            os.chdir(workdir)
+            os.environ["TERM"] = "dumb"
+            os.execv(os.path.abspath(PROGRAM), ["telefonszamla"])
+        shown = b""
+        try:
+            for line in (b"3912345678", b"10", b"0", b"0", b"10", b"1", b"1", b""):
+                os.write(master, line + b"\n")
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if not select.select([master], [], [], 0.1)[0]:
+                    continue
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break  # the program ended and the terminal went away
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            os.close(master)
+        deadline = time.monotonic() + 5
+        ended = 0
+        while not ended and time.monotonic() < deadline:
+            ended, status = os.waitpid(pid, os.WNOHANG)
+            time.sleep(0.02)
+        if not ended:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+            self.fail(f"the run never ended: {shown!r}")
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, shown)
+        self.assertNotIn(b"\x1b", shown)
+        text = shown.decode()
+        self.assertIn("A telefonszám mobil", text)
+        self.assertIn("A számlázott percek száma: 2", text)
+        self.assertIn("A csúcsdíjas hívásokért fizetendô : ", text)

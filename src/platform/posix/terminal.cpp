@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/files.h"
 #include "platform/posix/system_error.h"
@@ -41,6 +43,10 @@ bool RepeatWhileInterrupted(Call call) noexcept {
 }  // namespace
 
 bool StandardStreamsAreTerminal() noexcept {
+  // A dumb terminal (an editor's shell buffer, a driving script) shows no
+  // sequences and sends a line feed for Enter: it gets plain lines.
+  const char* type = std::getenv("TERM");
+  if (type != nullptr && std::strcmp(type, "dumb") == 0) return false;
   return ::isatty(StandardInputHandle) == 1 && ::isatty(StandardOutputHandle) == 1;
 }
 
