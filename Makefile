@@ -5,6 +5,7 @@ SANITIZE_DIR ?= $(BUILD_DIR)-sanitize
 FUZZ_DIR ?= $(BUILD_DIR)-fuzz
 BENCH_DIR ?= $(BUILD_DIR)-bench
 PACKAGE_DIR ?= $(BUILD_DIR)-package
+INSTALL_DIR ?= $(BUILD_DIR)-install
 WINDOWS_DIR ?= $(BUILD_DIR)-windows
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
@@ -13,7 +14,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build build-sanitize run install package windows test lint fuzz bench clean
+.PHONY: all build build-sanitize run install uninstall package windows test lint fuzz bench clean
 
 all: build
 
@@ -32,21 +33,39 @@ run:
 	cmake --build $(RUN_DIR) --target telefonszamla
 	cd sample && ../$(RUN_DIR)/src/telefonszamla
 
-# Installs the program, its manual pages and its documents under PREFIX.
+# Installs the program, its manual pages and its documents under PREFIX,
+# from a build folder of its own, whose install_manifest.txt lists them.
 install:
-	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(INSTALL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
-	cmake --build $(PACKAGE_DIR)
-	cmake --install $(PACKAGE_DIR) --prefix $(PREFIX)
+	cmake --build $(INSTALL_DIR)
+	cmake --install $(INSTALL_DIR) --prefix $(PREFIX)
+	@cd $(PREFIX) && pwd > $(CURDIR)/$(INSTALL_DIR)/installed_prefix
 
-# A Debian package and a tar archive, in $(PACKAGE_DIR), and a zip of the
-# Windows program in $(WINDOWS_DIR).
-package: windows
+# Removes exactly what the last make install put in place, and the folders
+# under its prefix that it leaves empty.
+uninstall:
+	@test -f $(INSTALL_DIR)/install_manifest.txt || \
+	  { echo "nothing to uninstall: no $(INSTALL_DIR)/install_manifest.txt"; exit 1; }
+	@prefix=$$(cat $(INSTALL_DIR)/installed_prefix); \
+	while IFS= read -r file || [ -n "$$file" ]; do \
+	  rm -f "$$file"; folder=$$(dirname "$$file"); \
+	  while [ "$$folder" != "$$prefix" ] && [ "$${folder#$$prefix/}" != "$$folder" ] && \
+	    rmdir "$$folder" 2>/dev/null; do folder=$$(dirname "$$folder"); done; \
+	done < $(INSTALL_DIR)/install_manifest.txt
+	@echo "uninstalled $$(grep -c '' $(INSTALL_DIR)/install_manifest.txt) files"
+
+# A Debian package and a tar archive, in $(PACKAGE_DIR), with the Linux
+# tools alone; and a zip of the Windows program in $(WINDOWS_DIR) when
+# mingw-w64 is there (make test and CI always make and check all three).
+package:
 	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
+	  -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_DEBIAN_FILES=ON >/dev/null
 	cmake --build $(PACKAGE_DIR)
 	cd $(PACKAGE_DIR) && cpack
-	cd $(WINDOWS_DIR) && cpack
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+	  $(MAKE) --no-print-directory windows && cd $(WINDOWS_DIR) && cpack; \
+	else echo "no mingw-w64: the Windows zip is not made"; fi
 
 # The Windows program, cross-compiled with mingw-w64 and linked statically:
 # $(WINDOWS_DIR)/src/telefonszamla.exe, with the unit tests of its pure parts.
@@ -65,13 +84,14 @@ build-sanitize:
 # Every test, on the plain build and again on the sanitized one; the
 # Windows build under wine; the packages, checked and run; two builds from
 # different folders compared; then the format and static checks.
-test: build build-sanitize package
+test: build build-sanitize windows package
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 	tests/windows/run_under_wine.sh $(WINDOWS_DIR)
 	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR)
 	tests/package/reproducible.sh
+	tests/package/install.sh
 	$(MAKE) --no-print-directory lint
 
 # clang-tidy reads the Linux build's commands, so the Windows files are
@@ -100,4 +120,4 @@ bench:
 
 clean:
 	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR) \
-	  $(WINDOWS_DIR)
+	  $(INSTALL_DIR) $(WINDOWS_DIR)

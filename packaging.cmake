@@ -23,9 +23,13 @@ if(NOT TELEFONSZAMLA_STATIC)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 # What Debian wants of every package's documentation: the copyright, and
-# the changelog under its own name (man/CMakeLists.txt).
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME telefonszamla)
+# the changelog under its own name (man/CMakeLists.txt). They belong to the
+# package alone, not to an installation under a prefix.
+option(TELEFONSZAMLA_DEBIAN_FILES "Install the files of the Debian package" OFF)
+if(TELEFONSZAMLA_DEBIAN_FILES)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME telefonszamla)
+endif()
 
 include(CPack)

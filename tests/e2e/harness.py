@@ -28,6 +28,13 @@ FAILURE_LINE = re.compile(r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r
 _made_dirs: list[Path] = []
 
 
+def need(*tools: str) -> None:
+    """Fails the test, naming them, when tools it needs are not installed."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        raise AssertionError(f"this test needs {', '.join(missing)}, which is not installed")
+
+
 def new_workdir() -> Path:
     """A fresh directory for one run, removed when the tests end."""
     path = Path(tempfile.mkdtemp(prefix="telefonszamla-e2e-"))

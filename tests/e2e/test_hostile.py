@@ -8,7 +8,8 @@ import subprocess
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import FAILURE_LINE, PROGRAM, RUNNER, answers, new_workdir, run_program, summary
+from harness import (FAILURE_LINE, PROGRAM, RUNNER, answers, need, new_workdir, run_program,
+                     summary)
 
 DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
 MINUTES_LINE = re.compile(rb"\d{1,4} [^\r\n]{0,10}\r\n")
@@ -53,6 +54,7 @@ class HostileLogs(unittest.TestCase):
     def test_full_disk_keeps_what_fits(self):
         if os.geteuid() != 0:
             self.skipTest("mounting a small file system needs root")
+        need("mount", "umount")
         workdir = new_workdir()
         disk = workdir / "disk"
         disk.mkdir()

@@ -4,12 +4,11 @@ line and every byte of the file are those that model gives."""
 
 import os
 import resource
-import shutil
 import subprocess
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import answers, new_workdir, run_program
+from harness import answers, need, new_workdir, run_program
 
 DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
 BUFFER = 128
@@ -97,8 +96,7 @@ class SmallDisks(WriteBehindModel):
     def test_small_disks(self):
         if os.geteuid() != 0:
             self.skipTest("mounting a small file system needs root")
-        if shutil.which("mount") is None:
-            self.fail("mount is needed to make a small file system")
+        need("mount", "umount")
         for pages in (1, 2, 3):
             for bad_record in (False, True):
                 with self.subTest(pages=pages, bad_record=bad_record):
