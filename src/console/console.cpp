@@ -207,7 +207,13 @@ void StartConsole() noexcept {
     // taken.
     if (platform::WatchTerminalSignals(GiveBackTerminal, TakeTerminalAgain)) {
       const platform::ScreenWriting writing = platform::EnterProgramMode();
-      if (writing == platform::ScreenWriting::Sequences) Mode = &TerminalMode;
+      if (writing == platform::ScreenWriting::Sequences) {
+        // The terminal speaks the locale's character set.
+        const Charset charset(platform::TerminalEncoding());
+        console.Painter.UseCharset(charset);
+        console.Keys.UseCharset(charset);
+        Mode = &TerminalMode;
+      }
       // A terminal cannot tell the colours under its cursor, so the screen
       // takes its defaults; a console written cell by cell can, and starts
       // from them, as a PC program starts from the screen it finds.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/charset.h"
 #include "console/code_page.h"
 
 // Turns the bytes a terminal sends for keys into the keys the line editor
@@ -43,6 +44,11 @@ class KeyDecoder {
  public:
   static constexpr std::size_t Capacity = 256;
 
+  KeyDecoder() = default;
+  // The decoder of typed characters refers to the decoder's own set.
+  KeyDecoder(const KeyDecoder&) = delete;
+  KeyDecoder& operator=(const KeyDecoder&) = delete;
+
   void Feed(std::uint8_t byte) noexcept;
   // No byte came for WaitMs: a pending ESC is the Esc key, a cut-off
   // sequence is dropped.
@@ -60,6 +66,11 @@ class KeyDecoder {
   KeyPress TakeKey() noexcept;
   // Forgets keys typed ahead and any sequence begun.
   void Discard() noexcept;
+  // The character set the terminal types in (UTF-8 until told otherwise).
+  void UseCharset(const Charset& charset) noexcept {
+    charset_ = charset;
+    utf8_ = Charset::Decoder(charset_);
+  }
 
  private:
   enum class State : std::uint8_t {
@@ -79,7 +90,8 @@ class KeyDecoder {
   void FeedGround(std::uint8_t byte) noexcept;
 
   State state_ = State::Ground;
-  Utf8Decoder utf8_;
+  Charset charset_;
+  Charset::Decoder utf8_{charset_};  // the typed characters, in the terminal's set
   // The numeric parameters of the sequence being read.
   std::array<std::uint32_t, MaxParameters> parameters_{};
   std::size_t parameterCount_ = 0;

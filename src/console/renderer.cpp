@@ -72,7 +72,7 @@ bool Renderer::RewriteUpTo(const ScreenModel& model, std::uint16_t column, std::
   for (std::uint16_t at = cursor_.Column; at < column; ++at) {
     const Cell& cell = model.At(at, cursor_.Row);
     if (cell.Attribute != attribute_) return false;
-    text.append(glyph.data(), EncodeGlyph(cell.Code, glyph.data()));
+    text.append(glyph.data(), charset_.EncodeGlyph(cell.Code, glyph.data()));
     if (text.size() > 3) return false;  // a move forward is never longer than that by much
   }
   std::string forward = "\x1b[";
@@ -148,7 +148,7 @@ std::string Renderer::Render(const ScreenModel& model) {
         MoveTo(column, row, out);
       }
       SetAttribute(wanted.Attribute, out);
-      out.append(glyph.data(), EncodeGlyph(wanted.Code, glyph.data()));
+      out.append(glyph.data(), charset_.EncodeGlyph(wanted.Code, glyph.data()));
       shown = wanted;
       // Without autowrap the cursor stays on the last column.
       if (column + 1 < columns_) {

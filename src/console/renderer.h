@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/charset.h"
 #include "console/screen_model.h"
 
 // Brings a terminal up to date with the screen model. It keeps what the
@@ -32,6 +33,11 @@ class Renderer {
   std::string Render(const ScreenModel& model);
   // What the terminal shows is unknown (start, resize): redraw everything.
   void Invalidate() noexcept { known_ = false; }
+  // The terminal's character set (UTF-8 until told otherwise).
+  void UseCharset(const Charset& charset) noexcept {
+    charset_ = charset;
+    known_ = false;
+  }
 
  private:
   void Redraw(const ScreenModel& model, std::string& out);
@@ -40,6 +46,7 @@ class Renderer {
   bool RewriteUpTo(const ScreenModel& model, std::uint16_t column, std::string& out);
   void SetAttribute(std::uint8_t attribute, std::string& out);
 
+  Charset charset_;
   std::vector<Cell> shown_;
   std::uint16_t columns_ = 0;
   std::uint16_t rows_ = 0;

@@ -34,6 +34,13 @@ ScreenWriting EnterProgramMode() noexcept;
 // cursor. Idempotent and safe in a signal handler.
 void RestoreTerminal() noexcept;
 
+// The character set in which the terminal shows and sends text, as the
+// user's locale names it: one of the single-byte sets that hold the
+// program's letters, or UTF-8 for every other set (the C locale's ASCII
+// included, common where the locale is simply unset). Asked once.
+enum class TextEncoding : std::uint8_t { Utf8, Latin1, Latin2, Latin9, Cp437, Cp852 };
+TextEncoding TerminalEncoding() noexcept;
+
 // The terminal's size; 80 x 25 when it gives none.
 TerminalSize QueryTerminalSize() noexcept;
 

@@ -4,11 +4,12 @@ key, and a sane terminal after every way out."""
 import os
 import select
 import signal
+import subprocess
 import time
 import unittest
 
 from calls import Call, log_bytes
-from harness import PROGRAM, new_workdir
+from harness import PROGRAM, need, new_workdir
 from terminal import Pane, sane
 
 LOG = log_bytes([Call((10, 0, 0), (10, 1, 1), "3912345678"),
@@ -360,3 +361,50 @@ class DumbTerminal(unittest.TestCase):
         self.assertIn("A telefonszám mobil", text)
         self.assertIn("A számlázott percek száma: 2", text)
         self.assertIn("A csúcsdíjas hívásokért fizetendô : ", text)
+
+
+class Latin2Terminal(unittest.TestCase):
+    """A terminal in a Latin-2 locale (hu_HU.ISO-8859-2) is spoken to in
+    Latin-2, and what is typed in it is read back through the same table."""
+
+    def test_text_and_keys_in_the_locales_character_set(self):
+        import pty
+        need("localedef")
+        locales = new_workdir()
+        made = subprocess.run(["localedef", "-i", "hu_HU", "-f", "ISO-8859-2",
+                               str(locales / "hu_HU.ISO-8859-2")], capture_output=True)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(LOG)
+        pid, master = pty.fork()
+        if pid == 0:
+            os.chdir(workdir)
+            os.environ.update(TERM="xterm", LOCPATH=str(locales), LC_ALL="hu_HU.ISO-8859-2")
+            os.execv(os.path.abspath(PROGRAM), ["telefonszamla"])
+        shown = b""
+
+        def read_until(wanted: bytes):
+            nonlocal shown
+            deadline = time.monotonic() + 10
+            while wanted not in shown and time.monotonic() < deadline:
+                if select.select([master], [], [], 0.1)[0]:
+                    shown += os.read(master, 4096)
+            self.assertIn(wanted, shown)
+
+        try:
+            # "Adjon meg egy telefonszámot!:" with á as Latin-2's 0xE1.
+            read_until(b"telefonsz\xe1mot!:")
+            # A Latin-2 á typed into the number is echoed as itself.
+            os.write(master, b"39\xe1\r")
+            read_until(b"39\xe1")
+            read_until(b"A telefonsz\xe1m mobil")
+            for answer in (b"10", b"0", b"0", b"10", b"1", b"1"):
+                os.write(master, answer + b"\r")
+            # "fizetendô" with ô as Latin-2's 0xF4.
+            read_until(b"fizetend\xf4 : ")
+            os.write(master, b"\r")
+            _, status = os.waitpid(pid, 0)
+            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        finally:
+            os.close(master)
+        self.assertNotIn(b"\xc3", shown)  # no UTF-8 anywhere

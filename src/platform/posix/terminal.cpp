@@ -1,14 +1,17 @@
 #include "platform/terminal.h"
 
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/posix/system_error.h"
@@ -41,6 +44,28 @@ bool RepeatWhileInterrupted(Call call) noexcept {
 }
 
 }  // namespace
+
+TextEncoding TerminalEncoding() noexcept {
+  // The locale is taken only to be asked, and put back: the rest of the
+  // program runs in the C locale.
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return TextEncoding::Utf8;
+  const std::string_view codeset = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, "C");
+  struct Known {
+    std::string_view Name;
+    TextEncoding Encoding;
+  };
+  constexpr Known known[] = {
+      {"ISO-8859-1", TextEncoding::Latin1},  {"ISO-8859-2", TextEncoding::Latin2},
+      {"ISO-8859-15", TextEncoding::Latin9}, {"CP437", TextEncoding::Cp437},
+      {"IBM437", TextEncoding::Cp437},       {"CP852", TextEncoding::Cp852},
+      {"IBM852", TextEncoding::Cp852},
+  };
+  for (const Known& set : known) {
+    if (codeset == set.Name) return set.Encoding;
+  }
+  return TextEncoding::Utf8;
+}
 
 bool StandardStreamsAreTerminal() noexcept {
   // A dumb terminal (an editor's shell buffer, a driving script) shows no

@@ -112,6 +112,9 @@ std::size_t TranslateKey(const KEY_EVENT_RECORD& key, std::uint8_t* out,
 
 }  // namespace
 
+// The console is switched to UTF-8 for the run (EnterProgramMode).
+TextEncoding TerminalEncoding() noexcept { return TextEncoding::Utf8; }
+
 bool StandardStreamsAreTerminal() noexcept { return IsConsole(Input()) && IsConsole(Output()); }
 
 ScreenWriting EnterProgramMode() noexcept {
