@@ -7,6 +7,8 @@ BENCH_DIR ?= $(BUILD_DIR)-bench
 PACKAGE_DIR ?= $(BUILD_DIR)-package
 INSTALL_DIR ?= $(BUILD_DIR)-install
 WINDOWS_DIR ?= $(BUILD_DIR)-windows
+# Other machines, cross-compiled and run under qemu-user.
+CROSS_TARGETS ?= aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 CLANGXX ?= clang++-14
@@ -14,7 +16,8 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build build-sanitize run install uninstall package windows test lint fuzz bench clean
+.PHONY: all build build-sanitize run install uninstall package windows cross test lint fuzz bench \
+  clean
 
 all: build
 
@@ -74,6 +77,15 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_WERROR=ON >/dev/null
 	cmake --build $(WINDOWS_DIR)
 
+# The program and its unit tests for 64-bit ARM, 32-bit x86 and the
+# big-endian s390x, each in build-<target>, statically linked.
+cross:
+	@for target in $(CROSS_TARGETS); do \
+	  cmake -S . -B $(BUILD_DIR)-$$target -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/$$target.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_WERROR=ON >/dev/null && \
+	  cmake --build $(BUILD_DIR)-$$target || exit 1; \
+	done
+
 # The same program and tests built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, halting on the first report.
 build-sanitize:
@@ -84,11 +96,15 @@ build-sanitize:
 # Every test, on the plain build and again on the sanitized one; the
 # Windows build under wine; the packages, checked and run; two builds from
 # different folders compared; then the format and static checks.
-test: build build-sanitize windows package
+test: build build-sanitize windows cross package
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 	tests/windows/run_under_wine.sh $(WINDOWS_DIR)
+	@printf '%s\n' $(CROSS_TARGETS) | xargs -P 3 -I{} sh -c \
+	  'tests/cross/run_under_qemu.sh $(BUILD_DIR)-{} > $(BUILD_DIR)-{}/qemu-tests.log 2>&1 \
+	   && echo "{}: unit and pipe tests passed under qemu" \
+	   || { cat $(BUILD_DIR)-{}/qemu-tests.log; echo "{}: FAILED under qemu"; exit 1; }'
 	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR)
 	tests/package/reproducible.sh
 	tests/package/install.sh
@@ -120,4 +136,4 @@ bench:
 
 clean:
 	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR) \
-	  $(INSTALL_DIR) $(WINDOWS_DIR)
+	  $(INSTALL_DIR) $(WINDOWS_DIR) $(addprefix $(BUILD_DIR)-,$(CROSS_TARGETS))

@@ -361,3 +361,17 @@ class TerminalGivenBack(unittest.TestCase):
         self.assertTrue(sane(modes), modes)
         # The terminal echoed what was typed; the program wrote plain lines.
         self.assertIn("Adjon meg egy telefonszámot!: 3912345678\nA telefonszám mobil", pane.text())
+
+
+class LargeFiles(unittest.TestCase):
+    def test_a_log_larger_than_4_gib(self):
+        # Sparse: the records, the end of the text, then nothing to 5 GiB.
+        # Opened and asked about as any log, also on a 32-bit machine.
+        calls = random_calls(100, seed=9)
+        workdir = new_workdir()
+        with open(workdir / "hivasok.txt", "wb") as log:
+            log.write(log_bytes(calls) + b"\x1a")
+            log.truncate(5 * 1024**3)
+        run = run_program(DIALOGUE, workdir=workdir)
+        self.assertEqual(run.code, 0, run.text[-200:])
+        self.assertEqual(run.minutes_file(), minutes_bytes(calls))

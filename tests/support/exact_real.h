@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "support/wide.h"
 #include "textio/six_byte_real.h"
 
 // A deliberately plain model of six-byte reals for checking the real code:
@@ -12,7 +13,6 @@
 // and one rounding rule, nearest with ties away from zero.
 namespace exact {
 
-__extension__ typedef unsigned __int128 Wide;
 
 struct Value {
   bool Negative = false;
