@@ -66,6 +66,11 @@ package:
 	  -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_DEBIAN_FILES=ON >/dev/null
 	cmake --build $(PACKAGE_DIR)
 	cd $(PACKAGE_DIR) && cpack
+	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
+	  cmake -S . -B $(PACKAGE_DIR)-arm64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_DEBIAN_FILES=ON \
+	    >/dev/null && cmake --build $(PACKAGE_DIR)-arm64 && cd $(PACKAGE_DIR)-arm64 && cpack -G DEB; \
+	else echo "no aarch64 cross compiler: the arm64 package is not made"; fi
 	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
 	  $(MAKE) --no-print-directory windows && cd $(WINDOWS_DIR) && cpack; \
 	else echo "no mingw-w64: the Windows zip is not made"; fi
@@ -105,7 +110,7 @@ test: build build-sanitize windows cross package
 	  'tests/cross/run_under_qemu.sh $(BUILD_DIR)-{} > $(BUILD_DIR)-{}/qemu-tests.log 2>&1 \
 	   && echo "{}: unit and pipe tests passed under qemu" \
 	   || { cat $(BUILD_DIR)-{}/qemu-tests.log; echo "{}: FAILED under qemu"; exit 1; }'
-	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR)
+	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR) $(PACKAGE_DIR)-arm64
 	tests/package/reproducible.sh
 	tests/package/install.sh
 	$(MAKE) --no-print-directory lint
@@ -136,4 +141,4 @@ bench:
 
 clean:
 	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR) \
-	  $(INSTALL_DIR) $(WINDOWS_DIR) $(addprefix $(BUILD_DIR)-,$(CROSS_TARGETS))
+	  $(INSTALL_DIR) $(WINDOWS_DIR) $(addprefix $(BUILD_DIR)-,$(CROSS_TARGETS)) $(PACKAGE_DIR)-arm64

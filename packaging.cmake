@@ -10,6 +10,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Another machine's package names that machine, as Debian calls it.
+if(CMAKE_CROSSCOMPILING)
+  set(debian_architectures aarch64 arm64 i686 i386 s390x s390x)
+  list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} found)
+  if(found GREATER_EQUAL 0)
+    math(EXPR found "${found} + 1")
+    list(GET debian_architectures ${found} architecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${architecture})
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "telefonszamla asks for one phone number and says whether it is a mobile or

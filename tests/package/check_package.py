@@ -42,16 +42,13 @@ def check(condition: bool, what: str, problems: list[str]) -> None:
         problems.append(what)
 
 
-def main() -> int:
-    folder = Path(sys.argv[1])
-    version = re.search(r"project\(telefonszamla VERSION (\S+)",
-                        (SOURCE / "CMakeLists.txt").read_text()).group(1)
-    architecture = output("dpkg", "--print-architecture").strip()
-    deb = folder / f"telefonszamla_{version}_{architecture}.deb"
-    problems: list[str] = []
+def check_deb(deb: Path, version: str, architecture: str, runner: list[str],
+              problems: list[str]) -> bool:
+    """The fields, contents and lintian's verdict of a Debian package, and
+    its program unpacked and run on the sample (under runner)."""
     check(deb.exists(), f"{deb.name} was made", problems)
     if not deb.exists():
-        return 1
+        return False
     fields = {name: output("dpkg-deb", "--field", str(deb), name).strip()
               for name in ("Package", "Version", "Architecture", "Maintainer", "Section",
                            "Description", "Depends")}
@@ -78,12 +75,28 @@ def main() -> int:
         work.mkdir()
         (work / "hivasok.txt").write_bytes(
             (Path(root) / "usr/share/doc/telefonszamla/hivasok.txt").read_bytes())
-        run = subprocess.run([str(Path(root) / "usr/bin/telefonszamla")], cwd=work,
+        run = subprocess.run([*runner, str(Path(root) / "usr/bin/telefonszamla")], cwd=work,
                              input=ANSWERS, stdout=subprocess.PIPE, timeout=30)
         check(run.returncode == 0 and run.stdout.decode() == EXPECTED,
-              "the unpacked program runs the sample", problems)
-        version_line = output(str(Path(root) / "usr/bin/telefonszamla"), "--version")
+              f"the unpacked {architecture} program runs the sample", problems)
+        version_line = output(*runner, str(Path(root) / "usr/bin/telefonszamla"), "--version")
         check(version_line.startswith(f"telefonszamla {version}\n"), "--version", problems)
+    return True
+
+
+def main() -> int:
+    folder = Path(sys.argv[1])
+    version = re.search(r"project\(telefonszamla VERSION (\S+)",
+                        (SOURCE / "CMakeLists.txt").read_text()).group(1)
+    architecture = output("dpkg", "--print-architecture").strip()
+    problems: list[str] = []
+    if not check_deb(folder / f"telefonszamla_{version}_{architecture}.deb", version,
+                     architecture, [], problems):
+        return 1
+    if len(sys.argv) > 3:
+        # The package of 64-bit ARM, its program run under qemu.
+        check_deb(Path(sys.argv[3]) / f"telefonszamla_{version}_arm64.deb", version, "arm64",
+                  ["qemu-aarch64-static"], problems)
 
     tgz = folder / f"telefonszamla-{version}-Linux-{output('uname', '-m').strip()}.tar.gz"
     check(tgz.exists(), f"{tgz.name} was made", problems)
