@@ -222,7 +222,9 @@ WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
   std::size_t length = bytes.size();
   while (length > 0) {
     // The break that is pending already would not interrupt a write that
-    // blocks: what is left no longer matters.
+    // blocks, and every write until the flow acts on the break could block
+    // for good on a terminal that takes nothing: what is left no longer
+    // matters. (The stop forgets the break first, and its writes are bounded.)
     if (BreakPending()) return {};
     const ssize_t count = ::write(handle, next, length);
     if (count < 0) {
