@@ -13,7 +13,6 @@
 // and one rounding rule, nearest with ties away from zero.
 namespace exact {
 
-
 struct Value {
   bool Negative = false;
   int Exponent = 0;       // biased; 0 for zero
