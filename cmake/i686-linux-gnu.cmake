@@ -1,12 +1,4 @@
-# Cross-compiling for i686 Linux with Debian's cross compiler; the programs
-# are linked statically and run under qemu-user, which needs no target
-# libraries then.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386-static)
+# 32-bit x86 Linux, under qemu-i386-static.
+set(CROSS_TRIPLE i686-linux-gnu)
+set(CROSS_QEMU qemu-i386-static)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

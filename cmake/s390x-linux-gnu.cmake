@@ -1,12 +1,4 @@
-# Cross-compiling for s390x Linux with Debian's cross compiler; the programs
-# are linked statically and run under qemu-user, which needs no target
-# libraries then.
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR s390x)
-set(CMAKE_CXX_COMPILER s390x-linux-gnu-g++)
-set(CMAKE_C_COMPILER s390x-linux-gnu-gcc)
-set(CMAKE_FIND_ROOT_PATH /usr/s390x-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-s390x-static)
+# s390x Linux, under qemu-s390x-static.
+set(CROSS_TRIPLE s390x-linux-gnu)
+set(CROSS_QEMU qemu-s390x-static)
+include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

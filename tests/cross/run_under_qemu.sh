@@ -7,9 +7,9 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$(dirname "$0")/../.." && pwd)
-emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ -n "$emulator" ] || emulator=$(sed -n 's/^set(CMAKE_CROSSCOMPILING_EMULATOR \(.*\))$/\1/p' \
-  "$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")")
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+case "$toolchain" in /*) ;; *) toolchain="$source/$toolchain" ;; esac
+emulator=$(sed -n 's/^set(CROSS_QEMU \(.*\))$/\1/p' "$toolchain")
 command -v "$emulator" >/dev/null || { echo "$emulator is needed to run $(basename "$build")"; exit 1; }
 ctest --test-dir "$build" --output-on-failure
 cd "$source/tests/e2e"
