@@ -13,45 +13,15 @@ namespace {
 
 // Named disk files are read from the system in large blocks, and written
 // to it behind (textio/write_behind.h); the stream still takes and hands
-// on 128 bytes at a time. Fixed pools of blocks, so nothing is allocated;
-// a stream that finds none free calls the system for every refill or
-// hand-on.
-inline constexpr std::size_t BlockSize = std::size_t{64} * 1024;
-inline constexpr std::size_t BlockCount = 4;
-
-}  // namespace
-
-// What a disk file being read has read ahead of its stream.
-struct ReadBlock {
-  std::array<std::uint8_t, BlockSize> Bytes{};
-  std::size_t Position = 0;
-  std::size_t End = 0;
-  bool InUse = false;
-};
-
-namespace {
-
-std::array<ReadBlock, BlockCount> ReadBlocks;
-
-ReadBlock* TakeReadBlock() noexcept {
-  for (ReadBlock& block : ReadBlocks) {
-    if (!block.InUse) {
-      block.Position = 0;
-      block.End = 0;
-      block.InUse = true;
-      return &block;
-    }
-  }
-  return nullptr;
-}
-
-// The blocks of files being written, and the first hand-on that failed.
+// on 128 bytes at a time. One fixed pool of blocks, for reading and
+// writing, so nothing is allocated; a stream that finds none free calls
+// the system for every refill or hand-on.
 constinit WriteBehind Behind{platform::WriteToDisk};
 
 void GiveBackBlocks(TextStream& stream) noexcept {
   Behind.GiveBack(stream.Behind);
   stream.Behind = nullptr;
-  if (stream.ReadAhead != nullptr) stream.ReadAhead->InUse = false;
+  Behind.GiveBack(stream.ReadAhead);
   stream.ReadAhead = nullptr;
 }
 
@@ -96,7 +66,7 @@ Result StopIfBroken(Result result) noexcept {
 std::uint16_t FileRead(TextStream& stream) noexcept {
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
-  ReadBlock* block = stream.ReadAhead;
+  FileBlock* block = stream.ReadAhead;
   if (block == nullptr) {
     const platform::Transfer read = StopIfBroken(
         platform::ReadHandle(stream.Handle, {stream.Buffer.data(), stream.BufferSize}));
@@ -104,15 +74,16 @@ std::uint16_t FileRead(TextStream& stream) noexcept {
     stream.BufferEnd = static_cast<std::uint16_t>(read.Count);
     return IoError::None;
   }
-  if (block->Position == block->End) {
+  if (block->ReadPosition == block->ReadEnd) {
     const platform::Transfer read = StopIfBroken(platform::ReadHandle(stream.Handle, block->Bytes));
     if (read.Error != IoError::None) return read.Error;
-    block->Position = 0;
-    block->End = read.Count;
+    block->ReadPosition = 0;
+    block->ReadEnd = read.Count;
   }
-  const std::size_t count = std::min<std::size_t>(block->End - block->Position, stream.BufferSize);
-  std::copy_n(block->Bytes.data() + block->Position, count, stream.Buffer.data());
-  block->Position += count;
+  const std::size_t count =
+      std::min<std::size_t>(block->ReadEnd - block->ReadPosition, stream.BufferSize);
+  std::copy_n(block->Bytes.data() + block->ReadPosition, count, stream.Buffer.data());
+  block->ReadPosition += count;
   stream.BufferEnd = static_cast<std::uint16_t>(count);
   return IoError::None;
 }
@@ -162,7 +133,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
     const platform::OpenResult opened = StopIfBroken(platform::OpenForReading(stream.Name.data()));
     if (opened.Error != IoError::None) return opened.Error;
     stream.Handle = opened.Opened;
-    stream.ReadAhead = TakeReadBlock();
+    stream.ReadAhead = Behind.Take(opened.Opened);
     NoteReadFile(opened.Opened, platform::NoHandle);
   }
   stream.TransferHandler = FileRead;
@@ -206,10 +177,11 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
 // taking some of them as the items would.
 std::span<const std::uint8_t> BytesAhead(const TextStream& stream) noexcept {
   const std::size_t unread = stream.BufferEnd - stream.BufferPos;
-  const ReadBlock* block = stream.ReadAhead;
+  const FileBlock* block = stream.ReadAhead;
   if (block == nullptr) return {stream.Buffer.data() + stream.BufferPos, unread};
   // The buffer holds a copy of the block's bytes right before its position.
-  return {block->Bytes.data() + block->Position - unread, block->End - block->Position + unread};
+  return {block->Bytes.data() + block->ReadPosition - unread,
+          block->ReadEnd - block->ReadPosition + unread};
 }
 
 void TakeAhead(TextStream& stream, std::size_t count) noexcept {
@@ -220,13 +192,13 @@ void TakeAhead(TextStream& stream, std::size_t count) noexcept {
   }
   // The refills that reading the rest would have made, the last of them
   // in the buffer.
-  ReadBlock* block = stream.ReadAhead;
+  FileBlock* block = stream.ReadAhead;
   const std::size_t beyond = count - unread;
   const std::size_t refills = (beyond + stream.BufferSize - 1) / stream.BufferSize;
-  const std::size_t last = block->Position + (refills - 1) * stream.BufferSize;
-  const std::size_t length = std::min<std::size_t>(stream.BufferSize, block->End - last);
+  const std::size_t last = block->ReadPosition + (refills - 1) * stream.BufferSize;
+  const std::size_t length = std::min<std::size_t>(stream.BufferSize, block->ReadEnd - last);
   std::copy_n(block->Bytes.data() + last, length, stream.Buffer.data());
-  block->Position = last + length;
+  block->ReadPosition = last + length;
   stream.BufferEnd = static_cast<std::uint16_t>(length);
   stream.BufferPos = static_cast<std::uint16_t>(beyond - (refills - 1) * stream.BufferSize);
 }

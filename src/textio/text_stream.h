@@ -24,10 +24,9 @@ inline constexpr std::size_t MaxNameLength = 79;
 enum class StreamMode : std::uint8_t { Unbound, Closed, Reading, Writing };
 
 struct TextStream;
-// The file device's blocks of a disk file (textio/file_device.h): what is
+// The file device's block of a disk file (textio/write_behind.h): what is
 // read ahead of the stream, and what is gathered behind it.
-struct ReadBlock;
-struct WriteBlock;
+struct FileBlock;
 
 // A device operation on a stream; gives 0 or an error number.
 using DeviceHandler = std::uint16_t (*)(TextStream&);
@@ -48,12 +47,12 @@ struct TextStream {
   DeviceHandler FlushHandler = nullptr;  // may be absent
   DeviceHandler CloseHandler = nullptr;
   // The file device's blocks, none for other devices and for files the
-  // pool had no block for. A writing stream with a WriteBlock gathers its
+  // pool had no block for. A writing stream with a block Behind gathers its
   // hand-ons to write them later, out of sight; the output of every other
   // writing stream becomes visible, and what was gathered is written out
   // before it.
-  ReadBlock* ReadAhead = nullptr;
-  WriteBlock* Behind = nullptr;
+  FileBlock* ReadAhead = nullptr;
+  FileBlock* Behind = nullptr;
   std::uint8_t NameLength = 0;
   std::array<char, MaxNameLength + 1> Name{};  // NUL-terminated; empty = standard handle
   std::array<std::uint8_t, StreamBufferSize> Buffer{};

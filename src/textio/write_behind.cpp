@@ -23,6 +23,8 @@ Block* WriteBehind::Take(platform::Handle handle) noexcept {
       block.InUse = true;
       block.Handle = handle;
       block.Refused = IoError::None;
+      block.ReadPosition = 0;
+      block.ReadEnd = 0;
       return &block;
     }
   }

@@ -39,17 +39,23 @@ struct HandOnFailure {
 using BlockWriter = platform::Transfer (*)(platform::Handle,
                                            std::span<const std::uint8_t>) noexcept;
 
-inline constexpr std::size_t WriteBlockSize = std::size_t{64} * 1024;
+inline constexpr std::size_t WriteBlockSize = std::size_t{64} * 1024;  // of every file block
 // Every hand-on but a stream's last is a whole buffer.
 inline constexpr std::size_t MaxWriteHandOns = WriteBlockSize / StreamBufferSize + 1;
 
-// One file's bytes on their way to the system.
-struct WriteBlock {
+// A block of a disk file: the bytes read ahead of its stream, or those on
+// their way to the system behind it.
+struct FileBlock {
   bool InUse = false;
   platform::Handle Handle = platform::NoHandle;
-  std::uint16_t Refused = 0;  // the error of the write the system refused; then nothing more
   std::array<std::uint8_t, WriteBlockSize> Bytes{};
+  // Reading: the bytes read from the system, and how far the stream took them.
+  std::size_t ReadPosition = 0;
+  std::size_t ReadEnd = 0;
+  // Writing: the bytes gathered, and the error of the write the system
+  // refused (then nothing more).
   std::size_t End = 0;
+  std::uint16_t Refused = 0;
   // Where each hand-on ends in Bytes, and the site that handed it on.
   std::array<std::uint32_t, MaxWriteHandOns> HandOnEnds{};
   std::array<CodeLocation, MaxWriteHandOns> Sites{};
@@ -57,20 +63,22 @@ struct WriteBlock {
   std::size_t Labelled = 0;
 };
 
+// The file device's one pool of blocks, for reading and for writing, and
+// the write-behind of the blocks that gather.
 class WriteBehind {
  public:
   static constexpr std::size_t BlockSize = WriteBlockSize;
   static constexpr std::size_t BlockCount = 4;
   static constexpr std::size_t MaxHandOns = MaxWriteHandOns;
 
-  using Block = WriteBlock;
+  using Block = FileBlock;
 
   constexpr explicit WriteBehind(BlockWriter writer) noexcept : writer_(writer) {}
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
-  // A block for a file open on the handle; none when all are in use (the
-  // stream then hands on straight to the system).
+  // A block for a file open on the handle, empty; none when all are in use
+  // (the stream then reads from or hands on straight to the system).
   Block* Take(platform::Handle handle) noexcept;
   // Forgets what the block still holds.
   void GiveBack(Block* block) noexcept;

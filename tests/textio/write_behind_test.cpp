@@ -166,3 +166,19 @@ TEST_F(WriteBehindTest, AFullBlockIsWrittenBeforeTheNextHandOn) {
 
 }  // namespace
 }  // namespace textio
+
+namespace textio {
+namespace {
+
+// A block that reads ahead of a stream shares the pool, and is never
+// written: the log it reads must stay as it is.
+TEST_F(WriteBehindTest, ABlockThatReadsIsNeverWritten) {
+  block->ReadEnd = WriteBehind::BlockSize;
+  block->ReadPosition = 128;
+  EXPECT_EQ(behind->WriteOutAll().Error, IoError::None);
+  EXPECT_EQ(behind->WriteOut(*block), IoError::None);
+  EXPECT_EQ(Disk.Calls, 0);
+}
+
+}  // namespace
+}  // namespace textio
