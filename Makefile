@@ -7,6 +7,8 @@ BENCH_DIR ?= $(BUILD_DIR)-bench
 PACKAGE_DIR ?= $(BUILD_DIR)-package
 INSTALL_DIR ?= $(BUILD_DIR)-install
 WINDOWS_DIR ?= $(BUILD_DIR)-windows
+WEB_DIR ?= $(BUILD_DIR)-web
+WEB_PORT ?= 8000
 # Other machines, cross-compiled and run under qemu-user.
 CROSS_TARGETS ?= aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu
 FUZZ_SECONDS ?= 30
@@ -16,8 +18,8 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all build build-sanitize run install uninstall package windows cross test lint fuzz bench \
-  clean
+.PHONY: all build build-sanitize run install uninstall package windows cross web web-serve test \
+  lint fuzz bench clean
 
 all: build
 
@@ -82,6 +84,27 @@ windows:
 	  -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_WERROR=ON >/dev/null
 	cmake --build $(WINDOWS_DIR)
 
+# The page that runs the program in the browser: $(WEB_DIR)/site, static
+# files any host can serve. Debian's emscripten finds its helpers on the
+# system's node module path; the terminal component comes from npm, pinned
+# in web/package-lock.json.
+web:
+	cd web && npm ci --no-audit --no-fund >/dev/null
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_TESTS=OFF >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR)
+	rm -rf $(WEB_DIR)/site && mkdir -p $(WEB_DIR)/site
+	cp web/index.html web/main.js $(WEB_DIR)/src/telefonszamla.js sample/hivasok.txt \
+	  web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
+	  web/node_modules/@xterm/addon-fit/lib/addon-fit.js $(WEB_DIR)/site/
+	cp LICENSE $(WEB_DIR)/site/LICENSE.txt
+	cp web/node_modules/@xterm/xterm/LICENSE $(WEB_DIR)/site/LICENSE-xterm.txt
+	@echo "the page: $(WEB_DIR)/site ($$(du -sk $(WEB_DIR)/site | cut -f1) KB)"
+
+# Serves the page on 127.0.0.1 for trying it.
+web-serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/site $(WEB_PORT)
+
 # The program and its unit tests for 64-bit ARM, 32-bit x86 and the
 # big-endian s390x, each in build-<target>, statically linked.
 cross:
@@ -101,11 +124,12 @@ build-sanitize:
 # Every test, on the plain build and again on the sanitized one; the
 # Windows build under wine; the packages, checked and run; two builds from
 # different folders compared; then the format and static checks.
-test: build build-sanitize windows cross package
+test: build build-sanitize windows cross web package
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 	tests/windows/run_under_wine.sh $(WINDOWS_DIR)
+	tests/web/run_under_node.sh $(WEB_DIR)
 	@printf '%s\n' $(CROSS_TARGETS) | xargs -P 3 -I{} sh -c \
 	  'tests/cross/run_under_qemu.sh $(BUILD_DIR)-{} > $(BUILD_DIR)-{}/qemu-tests.log 2>&1 \
 	   && echo "{}: unit and pipe tests passed under qemu" \
@@ -115,11 +139,11 @@ test: build build-sanitize windows cross package
 	tests/package/install.sh
 	$(MAKE) --no-print-directory lint
 
-# clang-tidy reads the Linux build's commands, so the Windows files are
+# clang-tidy reads the Linux build's commands, so the Windows and web files are
 # checked by the warnings of the mingw build instead.
 lint: build
 	@clang-format --dry-run --Werror $(SOURCES)
-	@find src tools -name '*.cpp' -not -path 'src/platform/windows/*' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
+	@find src tools -name '*.cpp' -not -path 'src/platform/windows/*' -not -path 'src/platform/web/*' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD_DIR) --quiet 2>/dev/null
 	@echo "format and static checks: clean"
 
 # Each fuzz target for FUZZ_SECONDS, with the sanitizers, from the seeds in
@@ -141,4 +165,4 @@ bench:
 
 clean:
 	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR) \
-	  $(INSTALL_DIR) $(WINDOWS_DIR) $(addprefix $(BUILD_DIR)-,$(CROSS_TARGETS)) $(PACKAGE_DIR)-arm64
+	  $(INSTALL_DIR) $(WINDOWS_DIR) $(WEB_DIR) $(addprefix $(BUILD_DIR)-,$(CROSS_TARGETS)) $(PACKAGE_DIR)-arm64

@@ -17,7 +17,7 @@ BELOW = {
 }
 # Headers that only the platform layer may include: those of POSIX and of
 # Windows (the C and C++ standard headers are everyone's).
-SYSTEM = re.compile(r"^(unistd|fcntl|poll|termios|signal|windows|io|conio)\.h$|^sys/")
+SYSTEM = re.compile(r"^(unistd|fcntl|poll|termios|signal|windows|io|conio|emscripten)\.h$|^sys/")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
 
 

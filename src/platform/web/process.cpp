@@ -1,0 +1,25 @@
+#include "platform/process.h"
+
+#include <emscripten.h>
+
+namespace platform {
+
+namespace {
+
+EM_JS(int, PageLanguageIsHungarian, (), {
+  const language = typeof navigator !=
+      = 'undefined' ? navigator.language || ""
+                    : (process.env.LC_ALL || process.env.LC_MESSAGES || process.env.LANG || "");
+  return language.toLowerCase().startsWith('hu') ? 1 : 0;
+});
+
+}  // namespace
+
+// The run ends for the page, which learns the exit code.
+void EndProcess(int exitCode) noexcept { emscripten_force_exit(exitCode); }
+
+void EndBySignal(int signal) noexcept { emscripten_force_exit(128 + signal); }
+
+bool LanguageIsHungarian() noexcept { return PageLanguageIsHungarian() != 0; }
+
+}  // namespace platform

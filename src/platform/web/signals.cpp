@@ -1,0 +1,59 @@
+#include "platform/signals.h"
+
+#include <emscripten.h>
+
+#include "platform/web/page.h"
+
+// In a page there are no signals: the page reports the break (Ctrl-C in its
+// terminal) and a resize of its terminal, and nothing else ends a run.
+namespace platform {
+
+namespace {
+
+volatile bool BreakFlag = false;
+volatile bool ResizeFlag = false;
+bool Held = false;
+
+EM_JS(void, WakeTheWait, (), {
+  if (Module.telefonszamla && Module.telefonszamla.wake) Module.telefonszamla.wake();
+});
+
+}  // namespace
+
+namespace web {
+
+void NoteBreak() noexcept {
+  if (Held) return;
+  BreakFlag = true;
+  WakeTheWait();
+}
+
+void NoteResize() noexcept {
+  ResizeFlag = true;
+  WakeTheWait();
+}
+
+}  // namespace web
+
+bool TakeOverSignals() noexcept { return true; }
+bool WatchTerminalSignals(void (*)() noexcept, void (*)() noexcept) noexcept { return true; }
+void PutBackSignals() noexcept {}
+
+void HoldBackBreak() noexcept {
+  Held = true;
+  BreakFlag = false;
+}
+
+bool BreakPending() noexcept { return BreakFlag; }
+int EndingSignal() noexcept { return 0; }
+bool BreakFromTheKeyboard() noexcept { return true; }
+void ClearBreak() noexcept { BreakFlag = false; }
+bool ResizePending() noexcept { return ResizeFlag; }
+void ClearResize() noexcept { ResizeFlag = false; }
+
+}  // namespace platform
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void telefonszamla_break() { platform::web::NoteBreak(); }
+EMSCRIPTEN_KEEPALIVE void telefonszamla_resize() { platform::web::NoteResize(); }
+}
