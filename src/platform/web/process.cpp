@@ -6,12 +6,13 @@ namespace platform {
 
 namespace {
 
+// clang-format off
 EM_JS(int, PageLanguageIsHungarian, (), {
-  const language = typeof navigator !=
-      = 'undefined' ? navigator.language || ""
-                    : (process.env.LC_ALL || process.env.LC_MESSAGES || process.env.LANG || "");
+  const language = typeof navigator != 'undefined' ? navigator.language || ""
+      : (process.env.LC_ALL || process.env.LC_MESSAGES || process.env.LANG || "");
   return language.toLowerCase().startsWith('hu') ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 

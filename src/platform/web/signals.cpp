@@ -14,9 +14,11 @@ volatile bool BreakFlag = false;
 volatile bool ResizeFlag = false;
 bool Held = false;
 
+// clang-format off
 EM_JS(void, WakeTheWait, (), {
   if (Module.telefonszamla && Module.telefonszamla.wake) Module.telefonszamla.wake();
 });
+// clang-format on
 
 }  // namespace
 

@@ -22,6 +22,7 @@ constexpr char ProgramModeSequence[] = "\x1b[?7l";
 constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 bool ModesChanged = false;
 
+// clang-format off
 EM_JS(int, PageHasTerminal, (),
       { return Module.telefonszamla && Module.telefonszamla.terminal ? 1 : 0; });
 EM_JS(int, PageColumns, (), { return Module.telefonszamla.columns(); });
@@ -32,6 +33,7 @@ EM_ASYNC_JS(int, PageWaitForKeys, (int timeoutMs),
 EM_JS(int, PageTakeKeys, (unsigned char* out, int room),
       { return Module.telefonszamla.takeKeys(HEAPU8, out, room); });
 EM_JS(void, PageDropKeys, (), { Module.telefonszamla.dropKeys(); });
+// clang-format on
 
 template <std::size_t N>
 void Send(const char (&sequence)[N]) noexcept {
