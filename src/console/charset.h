@@ -20,8 +20,6 @@ class Charset {
   constexpr Charset() noexcept = default;  // UTF-8
   explicit Charset(CharsetName name) noexcept;
 
-  bool IsUtf8() const noexcept { return single_ == nullptr; }
-
   // The bytes of a code's glyph (a glyph the set lacks is "?"); gives their
   // count, 1 to MaxGlyphBytes.
   std::size_t EncodeGlyph(std::uint8_t code, char* out) const noexcept {

@@ -62,7 +62,7 @@ KeyPress KeyDecoder::TakeKey() noexcept {
 void KeyDecoder::Discard() noexcept {
   count_ = 0;
   state_ = State::Ground;
-  utf8_.Reset();
+  typed_.Reset();
 }
 
 int KeyDecoder::WaitMs() const noexcept {
@@ -146,8 +146,8 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
         // several UTF-8 bytes, whose rest is swallowed.
         state_ = State::Ground;
         Emit(IgnoredKey);
-        utf8_.Reset();
-        if (utf8_.Feed(byte).Kind == Utf8Decoder::Step::Pending) swallowUtf8_ = true;
+        typed_.Reset();
+        if (typed_.Feed(byte).Kind == Utf8Decoder::Step::Pending) swallowUtf8_ = true;
       }
       return;
     case State::LateTail:
@@ -196,12 +196,12 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
 
 void KeyDecoder::FeedGround(std::uint8_t byte) noexcept {
   if (byte == Escape) {
-    utf8_.Reset();
+    typed_.Reset();
     swallowUtf8_ = false;
     state_ = State::Escape;
     return;
   }
-  const Utf8Decoder::Result decoded = utf8_.Feed(byte);
+  const Utf8Decoder::Result decoded = typed_.Feed(byte);
   // A byte that is no character is typed as one that is no digit.
   if (decoded.Broken && !swallowUtf8_) Emit({ReplacementCode});
   if (decoded.Kind == Utf8Decoder::Step::Pending) return;

@@ -69,7 +69,7 @@ class KeyDecoder {
   // The character set the terminal types in (UTF-8 until told otherwise).
   void UseCharset(const Charset& charset) noexcept {
     charset_ = charset;
-    utf8_ = Charset::Decoder(charset_);
+    typed_ = Charset::Decoder(charset_);
   }
 
  private:
@@ -91,7 +91,7 @@ class KeyDecoder {
 
   State state_ = State::Ground;
   Charset charset_;
-  Charset::Decoder utf8_{charset_};  // the typed characters, in the terminal's set
+  Charset::Decoder typed_{charset_};  // the typed characters, in the terminal's set
   // The numeric parameters of the sequence being read.
   std::array<std::uint32_t, MaxParameters> parameters_{};
   std::size_t parameterCount_ = 0;

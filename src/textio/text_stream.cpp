@@ -389,6 +389,17 @@ void CopySmall(std::span<const std::uint8_t> text, std::uint8_t* out) noexcept {
   }
 }
 
+// The line's bytes at out: the digits of value (digits of them), a blank,
+// the text, CR LF.
+void PutLine(std::uint32_t value, std::size_t digits, std::span<const std::uint8_t> text,
+             std::uint8_t* out) noexcept {
+  FormatDecimal(value, out + digits);
+  out[digits] = Blank;
+  CopySmall(text, out + digits + 1);
+  out[digits + 1 + text.size()] = CarriageReturn;
+  out[digits + 2 + text.size()] = LineFeed;
+}
+
 std::size_t WriteLineByStatements(TextStream& stream, std::uint32_t value,
                                   std::span<const std::uint8_t> text,
                                   const std::array<CodeLocation, 3>& sites) noexcept {
@@ -415,29 +426,20 @@ std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
       stream.FlushHandler != nullptr || text.size() > StreamBufferSize) {
     return WriteLineByStatements(stream, value, text, sites);
   }
-  // The line, and where each statement's bytes end in it.
-  std::array<std::uint8_t, 10 + 1 + StreamBufferSize + 2> line;
-  std::uint8_t* const digitsEnd = line.data() + 10;
   const std::size_t digits = DecimalDigits(value);
   const std::size_t length = digits + 1 + text.size() + 2;
   if (stream.BufferPos + length < stream.BufferSize) {
     // The whole line fits with room to spare: no hand-on, nothing to name.
-    std::uint8_t* out = stream.Buffer.data() + stream.BufferPos;
-    FormatDecimal(value, out + digits);
-    out[digits] = Blank;
-    CopySmall(text, out + digits + 1);
-    out[length - 2] = CarriageReturn;
-    out[length - 1] = LineFeed;
+    PutLine(value, digits, text, stream.Buffer.data() + stream.BufferPos);
     stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
     return 3;
   }
-  const std::uint8_t* const start = FormatDecimal(value, digitsEnd);
-  *digitsEnd = Blank;
-  std::memcpy(digitsEnd + 1, text.data(), text.size());
-  std::uint8_t* end = digitsEnd + 1 + text.size();
-  *end++ = CarriageReturn;
-  *end++ = LineFeed;
-  const std::array<const std::uint8_t*, 3> ends = {digitsEnd, digitsEnd + 1, end};
+  // The line apart, and where each statement's bytes end in it.
+  std::array<std::uint8_t, 10 + 1 + StreamBufferSize + 2> line;
+  const std::uint8_t* const start = line.data();
+  PutLine(value, digits, text, line.data());
+  const std::array<const std::uint8_t*, 3> ends = {start + digits, start + digits + 1,
+                                                   start + length};
 
   const std::uint8_t* at = start;
   for (std::size_t item = 0; item < ends.size(); ++item) {

@@ -39,16 +39,16 @@ struct HandOnFailure {
 using BlockWriter = platform::Transfer (*)(platform::Handle,
                                            std::span<const std::uint8_t>) noexcept;
 
-inline constexpr std::size_t WriteBlockSize = std::size_t{64} * 1024;  // of every file block
+inline constexpr std::size_t FileBlockSize = std::size_t{64} * 1024;  // of every file block
 // Every hand-on but a stream's last is a whole buffer.
-inline constexpr std::size_t MaxWriteHandOns = WriteBlockSize / StreamBufferSize + 1;
+inline constexpr std::size_t MaxHandOnsPerBlock = FileBlockSize / StreamBufferSize + 1;
 
 // A block of a disk file: the bytes read ahead of its stream, or those on
 // their way to the system behind it.
 struct FileBlock {
   bool InUse = false;
   platform::Handle Handle = platform::NoHandle;
-  std::array<std::uint8_t, WriteBlockSize> Bytes{};
+  std::array<std::uint8_t, FileBlockSize> Bytes{};
   // Reading: the bytes read from the system, and how far the stream took them.
   std::size_t ReadPosition = 0;
   std::size_t ReadEnd = 0;
@@ -57,8 +57,8 @@ struct FileBlock {
   std::size_t End = 0;
   std::uint16_t Refused = 0;
   // Where each hand-on ends in Bytes, and the site that handed it on.
-  std::array<std::uint32_t, MaxWriteHandOns> HandOnEnds{};
-  std::array<CodeLocation, MaxWriteHandOns> Sites{};
+  std::array<std::uint32_t, MaxHandOnsPerBlock> HandOnEnds{};
+  std::array<CodeLocation, MaxHandOnsPerBlock> Sites{};
   std::size_t HandOns = 0;
   std::size_t Labelled = 0;
 };
@@ -67,9 +67,9 @@ struct FileBlock {
 // the write-behind of the blocks that gather.
 class WriteBehind {
  public:
-  static constexpr std::size_t BlockSize = WriteBlockSize;
+  static constexpr std::size_t BlockSize = FileBlockSize;
   static constexpr std::size_t BlockCount = 4;
-  static constexpr std::size_t MaxHandOns = MaxWriteHandOns;
+  static constexpr std::size_t MaxHandOns = MaxHandOnsPerBlock;
 
   using Block = FileBlock;
 

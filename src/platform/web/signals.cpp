@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include "platform/web/page.h"
-
 // In a page there are no signals: the page reports the break (Ctrl-C in its
 // terminal) and a resize of its terminal, and nothing else ends a run.
 namespace platform {
@@ -20,10 +18,8 @@ EM_JS(void, WakeTheWait, (), {
 });
 // clang-format on
 
-}  // namespace
-
-namespace web {
-
+// The page tells the break and a resize through the two functions exported
+// below; both wake a wait for keys.
 void NoteBreak() noexcept {
   if (Held) return;
   BreakFlag = true;
@@ -35,7 +31,7 @@ void NoteResize() noexcept {
   WakeTheWait();
 }
 
-}  // namespace web
+}  // namespace
 
 bool TakeOverSignals() noexcept { return true; }
 bool WatchTerminalSignals(void (*)() noexcept, void (*)() noexcept) noexcept { return true; }
@@ -56,6 +52,6 @@ void ClearResize() noexcept { ResizeFlag = false; }
 }  // namespace platform
 
 extern "C" {
-EMSCRIPTEN_KEEPALIVE void telefonszamla_break() { platform::web::NoteBreak(); }
-EMSCRIPTEN_KEEPALIVE void telefonszamla_resize() { platform::web::NoteResize(); }
+EMSCRIPTEN_KEEPALIVE void telefonszamla_break() { platform::NoteBreak(); }
+EMSCRIPTEN_KEEPALIVE void telefonszamla_resize() { platform::NoteResize(); }
 }
