@@ -160,7 +160,10 @@ std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
 
 std::uint16_t NothingToDo(textio::TextStream&) noexcept { return 0; }
 
-void GiveBackTerminal() noexcept { platform::RestoreTerminal(); }
+// For the stop: output the terminal refused then is lost like any other.
+void GiveBackTerminal() noexcept { NoteLostOutput(platform::RestoreTerminal()); }
+// For a job stop and a crash, in a signal handler.
+void GiveBackTerminalNow() noexcept { platform::RestoreTerminal(); }
 void TakeTerminalAgain() noexcept { platform::EnterProgramMode(); }
 
 // The screen as the console finds it, in the attribute given.
@@ -205,7 +208,7 @@ void StartConsole() noexcept {
       AdoptScreen(console, DefaultAttribute)) {
     // Everything that gives the terminal back is in place before it is
     // taken.
-    if (platform::WatchTerminalSignals(GiveBackTerminal, TakeTerminalAgain)) {
+    if (platform::WatchTerminalSignals(GiveBackTerminalNow, TakeTerminalAgain)) {
       const platform::ScreenWriting writing = platform::EnterProgramMode();
       if (writing == platform::ScreenWriting::Sequences) {
         // The terminal speaks the locale's character set.

@@ -9,6 +9,9 @@
 namespace console {
 
 void SendOutput(std::span<const char> bytes) noexcept;
+// Output that failed on another way to standard output (the terminal's
+// modes given back, say): lost all the same.
+void NoteLostOutput(std::uint16_t error) noexcept;
 
 // The error number of the first output that failed; 0 when none did. A
 // pipe whose reader went away (as with `| head`) does not count.

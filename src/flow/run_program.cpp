@@ -22,6 +22,10 @@ void RunProgram() noexcept {
   // The stop closes the minutes file in the call log's place when it ends
   // the run halfway.
   textio::SetStopSite(LocationOf(CheckSite::MinutesClose));
+  // Output that never reached standard output must not pass for shown;
+  // standard output itself may be what failed, so its line goes to
+  // standard error.
+  textio::SetOutputLossCheck(console::LostOutputError, LocationOf(CheckSite::LostOutput));
   console::StartConsole();
   console::ClearScreen();
   CheckSingleCall();
@@ -31,12 +35,6 @@ void RunProgram() noexcept {
   // Every earlier read ended its line, so this waits for one more line.
   textio::SkipLine(textio::StandardInput);
   Check(CheckSite::FinalWait);
-  // Output that never reached standard output must not pass for a complete
-  // run; standard output itself may be what failed, so the line goes to
-  // standard error.
-  if (const std::uint16_t lost = console::LostOutputError(); lost != 0) {
-    textio::FailureStop(lost, LocationOf(CheckSite::LostOutput), platform::StandardErrorHandle);
-  }
   textio::StopProgram(0);
 }
 

@@ -77,6 +77,7 @@ std::uint16_t CloseHandle(Handle handle) noexcept;
 struct WriteOutcome {
   std::uint16_t Error = 0;  // 0 when every byte went
   bool ReaderGone = false;  // a pipe whose reader has closed it
+  bool GaveUp = false;      // the stop's time for writing ran out
 };
 // Writes every byte, waiting while a handle that does not block is full,
 // and gives up at the first failure, or when the break is pending or

@@ -31,8 +31,10 @@ enum class ScreenWriting : std::uint8_t { Refused, Sequences, Cells };
 // signal handler.
 ScreenWriting EnterProgramMode() noexcept;
 // Puts back the terminal modes, autowrap, default colours and a visible
-// cursor. Idempotent and safe in a signal handler.
-void RestoreTerminal() noexcept;
+// cursor. Idempotent and safe in a signal handler. The error number of the
+// write that puts them back, 0 when it went (or there was nothing to put
+// back): output lost like any other.
+std::uint16_t RestoreTerminal() noexcept;
 
 // The character set in which the terminal shows and sends text, as the
 // user's locale names it: one of the single-byte sets that hold the

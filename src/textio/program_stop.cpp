@@ -21,6 +21,8 @@ bool Stopping = false;
 ProcessExit EndProcess = platform::EndProcess;
 BreakDisplay ShowBreak = nullptr;
 CodeLocation StopSite;
+OutputLossCheck LostOutput = nullptr;
+CodeLocation LostOutputSite;
 
 // Why the run ends.
 enum class Ending : std::uint8_t { Normal, Failure, Break, Signal };
@@ -61,6 +63,16 @@ void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexc
   }
 }
 
+// Output that standard output lost is a failure of its own, reported on
+// standard error: true when there was such a loss.
+bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
+  const std::uint16_t lost = LostOutput != nullptr ? LostOutput() : 0;
+  if (lost == IoError::None) return false;
+  outcome.FailWith(lost, LostOutputSite);
+  lineHandle = platform::StandardErrorHandle;
+  return true;
+}
+
 [[noreturn]] void Stop(Outcome outcome, platform::Handle lineHandle) noexcept {
   if (Stopping) {
     RunStopActions();
@@ -69,9 +81,13 @@ void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexc
   Stopping = true;
   platform::HoldBackBreak();
   platform::BoundWrites();
-  // What was handed on before the stop reaches the files first; a hand-on
-  // that fails then is the failure the run met first.
-  if (const HandOnFailure behind = WriteOutBehind(); behind.Error != IoError::None) {
+  // What was handed on before the stop reaches the files first. Output lost
+  // before the stop was lost before whatever stops the run, and before any
+  // hand-on that fails now: every hand-on before a write to standard output
+  // was written out ahead of it. Otherwise a hand-on that fails now is the
+  // failure the run met first.
+  const HandOnFailure behind = WriteOutBehind();
+  if (!FailOnLostOutput(outcome, lineHandle) && behind.Error != IoError::None) {
     const CodeLocation current = outcome.Why == Ending::Failure ? outcome.Where : StopSite;
     outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : current);
   }
@@ -94,6 +110,9 @@ void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexc
     }
   }
   RunStopActions();
+  // The stop's own output (the break shown, what the console still held,
+  // the terminal given back) that standard output lost.
+  if (outcome.Why != Ending::Failure) FailOnLostOutput(outcome, lineHandle);
   if (outcome.Why == Ending::Failure) WriteFailureLine(outcome, lineHandle);
   if (outcome.Why == Ending::Signal) platform::EndBySignal(outcome.Signal);
   Exit(outcome.ExitCode);
@@ -134,6 +153,11 @@ void ActOnBreak() noexcept {
 void SetBreakDisplay(BreakDisplay display) noexcept { ShowBreak = display; }
 
 void SetStopSite(CodeLocation where) noexcept { StopSite = where; }
+
+void SetOutputLossCheck(OutputLossCheck check, CodeLocation where) noexcept {
+  LostOutput = check;
+  LostOutputSite = where;
+}
 
 void SetProcessExit(ProcessExit exit) noexcept {
   EndProcess = exit != nullptr ? exit : platform::EndProcess;

@@ -48,6 +48,14 @@ inline void CheckIo(CodeLocation where) noexcept {
 // the close of the program's output file, which the stop does in its place.
 void SetStopSite(CodeLocation where) noexcept;
 
+// How the stop learns that standard output lost text (the error number of
+// the first loss, 0 when none), and the site its failure is reported at.
+// A loss is a failure of its own, reported on standard error: one met
+// before the stop is the first failure of the run; one met by the stop's
+// own output replaces only a normal end, the break and a signal.
+using OutputLossCheck = std::uint16_t (*)() noexcept;
+void SetOutputLossCheck(OutputLossCheck check, CodeLocation where) noexcept;
+
 // Ends the run when the break or an ending signal is pending. Does nothing
 // once a stop has begun.
 void ActOnBreak() noexcept;

@@ -197,11 +197,15 @@ class LostOutput(unittest.TestCase):
 
     def test_a_failure_line_that_standard_output_cannot_take_goes_to_standard_error(self):
         # A bad third field in the fourth record; standard output a full
-        # disk, a file at its size limit, or a pipe nobody reads: the stop's
-        # last write fails, and the run still ends with its own number.
+        # disk, a file at its size limit, or a pipe nobody reads. The first
+        # two lose the dialogue before the record is read: that failure came
+        # first and is the one reported. A reader gone loses nothing anyone
+        # sees: the run ends with the record's failure.
         calls = random_calls(3)
         log = log_bytes(calls) + b"10 0 x 10 1 1\r\n3912345678\r\n"
-        expected_line = b"Runtime error 106 at 0002:006E.\r\n"
+        lost = {"full_disk": (101, b"Runtime error 101 at 0001:0162.\r\n"),
+                "size_limit": (101, b"Runtime error 101 at 0001:0162.\r\n"),
+                "reader_gone": (106, b"Runtime error 106 at 0002:006E.\r\n")}
 
         def full_disk(popen):
             with open("/dev/full", "wb") as full:
@@ -228,7 +232,8 @@ class LostOutput(unittest.TestCase):
                 completed = output({"command": [os.path.abspath(PROGRAM)], "cwd": workdir,
                                     "input": DIALOGUE.encode(), "stderr": subprocess.PIPE,
                                     "timeout": 30})
-                self.assertEqual(completed.returncode, 106)
+                code, expected_line = lost[output.__name__]
+                self.assertEqual(completed.returncode, code)
                 self.assertEqual(completed.stderr, expected_line)
                 self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
 

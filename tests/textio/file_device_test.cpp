@@ -27,7 +27,7 @@ TEST_F(FileDeviceTest, OpenFailuresLeaveTheirNumberAndTheStreamClosed) {
   };
   const Case cases[] = {
       {"missing.txt", true, 2},
-      {"no/such/dir.txt", false, 2},
+      {"no/such/dir.txt", false, 3},  // a file to create is never missing: its folder is
       {"plain/below.txt", true, 3},
       {"", true, 5},   // the folder itself, read as a file
       {"", false, 5},  // and written as one

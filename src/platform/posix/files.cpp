@@ -1,15 +1,17 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 
 #include "platform/io_error.h"
 #include "platform/posix/system_error.h"
+#include "platform/posix/watched_signals.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -102,18 +104,35 @@ long MillisecondsLeft() noexcept {
 }
 
 // Waits until the handle takes bytes again: false when the stop's time for
-// writing has run out first.
+// writing has run out first. The break and the signals that ask the run to
+// end wake the wait (true: the caller sees the break), so that a reader that
+// takes nothing cannot keep the run from its stop; they are held back
+// around the test of their flag, so that one cannot come unseen just before
+// the wait.
 bool WaitUntilWritable(Handle handle) noexcept {
-  struct pollfd output {
-    handle, POLLOUT, 0
-  };
   for (;;) {
-    const int timeout = Bounded ? static_cast<int>(MillisecondsLeft()) : -1;
-    if (Bounded && timeout == 0) return false;
-    const int ready = ::poll(&output, 1, timeout);
+    sigset_t previous;
+    const bool held = posix::HoldWatchedSignals(previous);
+    const long timeout = Bounded ? MillisecondsLeft() : -1;
+    int ready = 1;
+    if (!BreakPending() && timeout != 0) {
+      fd_set output;
+      FD_ZERO(&output);
+      FD_SET(handle, &output);
+      const struct timespec limit {
+        timeout / 1000, timeout % 1000 * 1000000L
+      };
+      ready = ::pselect(handle + 1, nullptr, &output, nullptr, timeout < 0 ? nullptr : &limit,
+                        held ? &previous : nullptr);
+    } else if (timeout == 0) {
+      ready = 0;
+    }
+    const int error = errno;
+    if (held) posix::LetWatchedSignalsIn(previous);
     if (ready > 0) return true;
     if (ready == 0) return false;
-    if (errno != EINTR) return true;  // the write that follows meets the failure
+    // After a failure, the write that follows meets it.
+    if (error != EINTR || BreakPending()) return true;
   }
 }
 
@@ -164,7 +183,13 @@ OpenResult OpenForReading(const char* name) noexcept {
   return result;
 }
 
-OpenResult OpenForWriting(const char* name) noexcept { return Open(name, O_WRONLY | O_CREAT); }
+OpenResult OpenForWriting(const char* name) noexcept {
+  OpenResult result = Open(name, O_WRONLY | O_CREAT);
+  // A file that may be created is never missing itself: what is missing is
+  // a folder on the way (or where a link points).
+  if (result.Error == IoError::FileNotFound) result.Error = IoError::PathNotFound;
+  return result;
+}
 
 std::uint16_t EmptyFile(Handle handle) noexcept {
   struct stat status {};
@@ -231,7 +256,7 @@ WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
       const int error = errno;
       if (error == EINTR) continue;
       if (error == EAGAIN || error == EWOULDBLOCK) {
-        if (!WaitUntilWritable(handle)) return {IoError::DeviceFault, false};
+        if (!WaitUntilWritable(handle)) return {IoError::DeviceFault, false, true};
         continue;
       }
       if (error == EPIPE) return {IoError::DeviceFault, true};

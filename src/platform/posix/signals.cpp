@@ -17,57 +17,85 @@ volatile std::sig_atomic_t ResizeFlag = 0;
 void (*volatile RestoreHook)() noexcept = nullptr;
 void (*volatile ResumeHook)() noexcept = nullptr;
 
-// Signals from outside that end the process: the run ends through the stop,
-// as for the break, and then by the same signal.
-constexpr int EndingSignals[] = {SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
-                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
-// Signals of a crash, which cannot wait for the main flow: the terminal is
-// given back in the handler, then the signal ends the process.
+// Signals whose default action ends the process and that the program
+// treats otherwise: the break, broken pipes and the file-size limit (write
+// errors instead), and the crash signals (below).
+constexpr int BreakSignal = SIGINT;
+// Signals of a crash, which cannot wait for the main flow when the
+// processor raised them: the terminal is given back in the handler, then
+// the signal ends the process. The same signal sent by another process asks
+// the process to end, as SIGTERM does.
 constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
-
-// A group of signals given one reaction, and what each had before.
-template <std::size_t N>
-struct SignalGroup {
-  const int (&Signals)[N];
-  struct sigaction Saved[N] {};
-  bool Taken[N]{};
-
-  // Gives every signal of the group the action, but those that the process
-  // was started to ignore, which stay ignored: false when the system
-  // refused any.
-  bool Take(const struct sigaction& action) noexcept {
-    bool all = true;
-    for (std::size_t i = 0; i < N; ++i) {
-      struct sigaction current {};
-      if (sigaction(Signals[i], nullptr, &current) != 0) {
-        all = false;
-        continue;
-      }
-      if (current.sa_handler == SIG_IGN) continue;
-      Taken[i] = sigaction(Signals[i], &action, &Saved[i]) == 0;
-      all &= Taken[i];
-    }
-    return all;
-  }
-  void PutBack() noexcept {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (!Taken[i]) continue;
-      Taken[i] = false;
-      sigaction(Signals[i], &Saved[i], nullptr);
-    }
-  }
+// Signals whose default action does not end the process.
+constexpr int HarmlessSignals[] = {
+    SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH, SIGKILL,
+#ifdef SIGINFO
+    SIGINFO,
+#endif
+#ifdef SIGTHR
+    SIGTHR,
+#endif
 };
-SignalGroup<std::size(EndingSignals)> Ending{EndingSignals};
-SignalGroup<std::size(CrashSignals)> Crash{CrashSignals};
 
-struct sigaction SavedBreak {};
-struct sigaction SavedBrokenPipe {};
-struct sigaction SavedFileLimit {};
+// Room for every signal number of the systems we know (MIPS has 128).
+constexpr int SignalCount = 129;
+
+int HighestSignal() noexcept {
+#ifdef SIGRTMAX
+  const int highest = SIGRTMAX;
+#else
+  const int highest = NSIG - 1;
+#endif
+  return highest < SignalCount ? highest : SignalCount - 1;
+}
+
+template <std::size_t N>
+bool Listed(const int (&signals)[N], int signal) noexcept {
+  for (const int listed : signals) {
+    if (listed == signal) return true;
+  }
+  return false;
+}
+
+// Every other signal that ends the process by default, the real-time ones
+// included, asks the run to end: it ends through the stop, as for the
+// break, and then by the same signal.
+bool IsEndingSignal(int signal) noexcept {
+  return signal != BreakSignal && signal != SIGPIPE && signal != SIGXFSZ &&
+         !Listed(CrashSignals, signal) && !Listed(HarmlessSignals, signal);
+}
+
+// What each signal had before the run took it.
+struct sigaction Saved[SignalCount]{};
+bool Taken[SignalCount]{};
+// The ending signals that the run took over (with the break, when taken):
+// those that the flow watches.
+sigset_t Watched;
+
+// Gives the signal the action, unless the process was started to ignore
+// it, which then stays ignored. False when the system refused: a number
+// that the system keeps for itself (as the C library keeps two of the
+// real-time ones) is no refusal, since no one can send it to the program.
+bool Take(int signal, const struct sigaction& action) noexcept {
+  struct sigaction current {};
+  if (sigaction(signal, nullptr, &current) != 0) return errno == EINVAL;
+  if (current.sa_handler == SIG_IGN) return true;
+  Taken[signal] = sigaction(signal, &action, &Saved[signal]) == 0;
+  return Taken[signal];
+}
+
+void PutBack(int signal) noexcept {
+  if (!Taken[signal]) return;
+  Taken[signal] = false;
+  sigaction(signal, &Saved[signal], nullptr);
+}
+
 struct sigaction SavedResize {};
 struct sigaction SavedSuspend {};
 bool SuspendTaken = false;
 bool SignalsTaken = false;
 bool SignalsComplete = false;  // every reaction of TakeOverSignals in place
+bool BreakIgnored = false;     // SIGINT was ignored when the run started
 bool TerminalWatched = false;
 
 extern "C" void NoteBreak(int, siginfo_t* info, void*) {
@@ -92,6 +120,13 @@ struct sigaction Action(void (*handler)(int), int flags) noexcept;
 extern "C" void SuspendAndResume(int signal) {
   const int savedErrno = errno;
   if (auto* restore = RestoreHook; restore != nullptr) restore();
+  // An ending signal or the break that came meanwhile (while giving the
+  // terminal back waited on a terminal that takes nothing, say) ends the
+  // run rather than leave it stopped: the terminal is given back already.
+  if (BreakFlag != 0) {
+    errno = savedErrno;
+    return;
+  }
   // Stop as the signal would have, with its default reaction for the moment.
   struct sigaction ours {};
   const struct sigaction stop = Action(SIG_DFL, 0);
@@ -108,10 +143,16 @@ extern "C" void SuspendAndResume(int signal) {
   errno = savedErrno;
 }
 
-extern "C" void RestoreAndEnd(int signal) {
+extern "C" void NoteCrash(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE)) {
+    NoteEnding(signal);
+    return;
+  }
   if (auto* restore = RestoreHook; restore != nullptr) restore();
-  // The handler was reset to the default and the signal is not held back in
-  // here, so raising it again ends the process as the signal would have.
+  // With what the signal had before (its default, or a sanitizer's report)
+  // and not held back in here, raising it again ends the process as the
+  // crash would have; a handler that returns meets the fault again.
+  sigaction(signal, &Saved[signal], nullptr);
   ::raise(signal);
 }
 
@@ -123,21 +164,33 @@ struct sigaction Action(void (*handler)(int), int flags) noexcept {
   return action;
 }
 
+// The signals that the flow watches (the break and the ending signals that
+// the run took), with one more.
+sigset_t WatchedWith(int extra) noexcept {
+  sigset_t set = Watched;
+  if (extra != 0) sigaddset(&set, extra);
+  return set;
+}
+
 }  // namespace
 
 namespace posix {
 
 bool HoldWatchedSignals(sigset_t& previous) noexcept {
-  sigset_t watched;
-  sigemptyset(&watched);
-  sigaddset(&watched, SIGINT);
-  sigaddset(&watched, SIGWINCH);
-  for (const int signal : EndingSignals) sigaddset(&watched, signal);
+  const sigset_t watched = WatchedWith(SIGWINCH);
   return sigprocmask(SIG_BLOCK, &watched, &previous) == 0;
 }
 
 void LetWatchedSignalsIn(const sigset_t& previous) noexcept {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool BreakSignalIgnored() noexcept { return BreakIgnored; }
+
+void NoteBreakKey() noexcept {
+  BreakFromKeyboard = 1;
+  EndingFlag = 0;
+  BreakFlag = 1;
 }
 
 }  // namespace posix
@@ -147,14 +200,28 @@ bool TakeOverSignals() noexcept {
   SignalsTaken = true;
   BreakFlag = 0;
   EndingFlag = 0;
+  sigemptyset(&Watched);
   bool taken = true;
+  struct sigaction current {};
+  BreakIgnored = sigaction(BreakSignal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
   struct sigaction onBreak = Action(SIG_DFL, SA_SIGINFO);
   onBreak.sa_sigaction = NoteBreak;
-  taken &= sigaction(SIGINT, &onBreak, &SavedBreak) == 0;
+  taken &= Take(BreakSignal, onBreak);
   const struct sigaction ignore = Action(SIG_IGN, 0);
-  taken &= sigaction(SIGPIPE, &ignore, &SavedBrokenPipe) == 0;
-  taken &= sigaction(SIGXFSZ, &ignore, &SavedFileLimit) == 0;
-  taken &= Ending.Take(Action(NoteEnding, 0));
+  taken &= Take(SIGPIPE, ignore);
+  taken &= Take(SIGXFSZ, ignore);
+  const struct sigaction onEnding = Action(NoteEnding, 0);
+  for (int signal = 1; signal <= HighestSignal(); ++signal) {
+    if (IsEndingSignal(signal)) taken &= Take(signal, onEnding);
+  }
+  struct sigaction onCrash = Action(SIG_DFL, SA_SIGINFO | SA_NODEFER);
+  onCrash.sa_sigaction = NoteCrash;
+  for (const int signal : CrashSignals) taken &= Take(signal, onCrash);
+  for (int signal = 1; signal <= HighestSignal(); ++signal) {
+    if (Taken[signal] && (signal == BreakSignal || IsEndingSignal(signal))) {
+      sigaddset(&Watched, signal);
+    }
+  }
   SignalsComplete = taken;
   return taken;
 }
@@ -176,7 +243,6 @@ bool WatchTerminalSignals(void (*giveBack)() noexcept, void (*takeAgain)() noexc
     SuspendTaken = sigaction(SIGTSTP, &onSuspend, &SavedSuspend) == 0;
     taken &= SuspendTaken;
   }
-  taken &= Crash.Take(Action(RestoreAndEnd, SA_RESETHAND | SA_NODEFER));
   return taken;
 }
 
@@ -188,22 +254,19 @@ void PutBackSignals() noexcept {
       SuspendTaken = false;
       sigaction(SIGTSTP, &SavedSuspend, nullptr);
     }
-    Crash.PutBack();
   }
   if (SignalsTaken) {
     SignalsTaken = false;
-    sigaction(SIGINT, &SavedBreak, nullptr);
-    Ending.PutBack();
     // SIGPIPE and SIGXFSZ stay ignored: the failure line, written after
     // this, must meet an error rather than end the process.
+    for (int signal = 1; signal <= HighestSignal(); ++signal) {
+      if (signal != SIGPIPE && signal != SIGXFSZ) PutBack(signal);
+    }
   }
 }
 
 void HoldBackBreak() noexcept {
-  sigset_t held;
-  sigemptyset(&held);
-  sigaddset(&held, SIGINT);
-  for (const int signal : EndingSignals) sigaddset(&held, signal);
+  const sigset_t held = WatchedWith(0);
   // Should the system refuse, a signal that comes during the stop only
   // sets its flag again, which nothing reads any more.
   sigprocmask(SIG_BLOCK, &held, nullptr);

@@ -29,8 +29,11 @@ struct termios SavedModes {};
 volatile std::sig_atomic_t ModesChanged = 0;
 
 template <std::size_t N>
-void Send(const char (&sequence)[N]) noexcept {
-  WriteAll(StandardOutputHandle, {sequence, N - 1});
+std::uint16_t Send(const char (&sequence)[N]) noexcept {
+  const WriteOutcome sent = WriteAll(StandardOutputHandle, {sequence, N - 1});
+  // A reader gone, or a terminal that took nothing until the stop gave up,
+  // lost nothing that anyone would see.
+  return sent.ReaderGone || sent.GaveUp ? 0 : sent.Error;
 }
 
 // A call into the terminal's modes, made again when a signal interrupted
@@ -89,6 +92,8 @@ ScreenWriting EnterProgramMode() noexcept {
   modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   modes.c_cflag |= CS8;
   modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+  // With the break's signal ignored, the break key comes as a byte.
+  if (posix::BreakSignalIgnored()) modes.c_cc[VINTR] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
@@ -100,10 +105,10 @@ ScreenWriting EnterProgramMode() noexcept {
   return ScreenWriting::Sequences;
 }
 
-void RestoreTerminal() noexcept {
-  if (ModesChanged == 0) return;
+std::uint16_t RestoreTerminal() noexcept {
+  if (ModesChanged == 0) return 0;
   ModesChanged = 0;
-  Send(RestoreSequence);
+  const std::uint16_t sent = Send(RestoreSequence);
   // A stop of the whole job may have made the program a background job
   // already: the modes are put back all the same, without stopping it.
   sigset_t hangOn;
@@ -113,6 +118,7 @@ void RestoreTerminal() noexcept {
   const bool held = sigprocmask(SIG_BLOCK, &hangOn, &previous) == 0;
   RepeatWhileInterrupted([] { return ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes); });
   if (held) sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return sent;
 }
 
 TerminalSize QueryTerminalSize() noexcept {
@@ -154,7 +160,18 @@ Wait WaitForInput(int timeoutMs) noexcept {
 
 Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
   const ssize_t count = ::read(StandardInputHandle, bytes.data(), bytes.size());
-  if (count >= 0) return {static_cast<std::size_t>(count), 0, false};
+  if (count >= 0) {
+    const cc_t breakKey = SavedModes.c_cc[VINTR];
+    if (ModesChanged != 0 && posix::BreakSignalIgnored() && breakKey != _POSIX_VDISABLE) {
+      // What was typed after the break no longer matters.
+      for (ssize_t i = 0; i < count; ++i) {
+        if (bytes[static_cast<std::size_t>(i)] != breakKey) continue;
+        posix::NoteBreakKey();
+        return {static_cast<std::size_t>(i), 0, i == 0};
+      }
+    }
+    return {static_cast<std::size_t>(count), 0, false};
+  }
   if (errno == EINTR || errno == EAGAIN) return {0, 0, true};
   return {0, posix::MapSystemError(errno), false};
 }

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "platform/posix/watched_signals.h"
+
 // In a page there are no signals: the page reports the break (Ctrl-C in its
 // terminal) and a resize of its terminal, and nothing else ends a run.
 namespace platform {
@@ -48,6 +50,15 @@ bool BreakFromTheKeyboard() noexcept { return true; }
 void ClearBreak() noexcept { BreakFlag = false; }
 bool ResizePending() noexcept { return ResizeFlag; }
 void ClearResize() noexcept { ResizeFlag = false; }
+
+namespace posix {
+
+// The POSIX files' wait for a full handle holds back signals that a page
+// does not have.
+bool HoldWatchedSignals(sigset_t&) noexcept { return false; }
+void LetWatchedSignalsIn(const sigset_t&) noexcept {}
+
+}  // namespace posix
 
 }  // namespace platform
 

@@ -36,8 +36,11 @@ EM_JS(void, PageDropKeys, (), { Module.telefonszamla.dropKeys(); });
 // clang-format on
 
 template <std::size_t N>
-void Send(const char (&sequence)[N]) noexcept {
-  WriteAll(StandardOutputHandle, {sequence, N - 1});
+std::uint16_t Send(const char (&sequence)[N]) noexcept {
+  const WriteOutcome sent = WriteAll(StandardOutputHandle, {sequence, N - 1});
+  // A reader gone, or a terminal that took nothing until the stop gave up,
+  // lost nothing that anyone would see.
+  return sent.ReaderGone || sent.GaveUp ? 0 : sent.Error;
 }
 
 }  // namespace
@@ -55,10 +58,10 @@ ScreenWriting EnterProgramMode() noexcept {
   return ScreenWriting::Sequences;
 }
 
-void RestoreTerminal() noexcept {
-  if (!ModesChanged) return;
+std::uint16_t RestoreTerminal() noexcept {
+  if (!ModesChanged) return 0;
   ModesChanged = false;
-  Send(RestoreSequence);
+  return Send(RestoreSequence);
 }
 
 TerminalSize QueryTerminalSize() noexcept {

@@ -35,8 +35,11 @@ bool IsConsole(HANDLE handle) noexcept {
 }
 
 template <std::size_t N>
-void Send(const char (&sequence)[N]) noexcept {
-  WriteAll(StandardOutputHandle, {sequence, N - 1});
+std::uint16_t Send(const char (&sequence)[N]) noexcept {
+  const WriteOutcome sent = WriteAll(StandardOutputHandle, {sequence, N - 1});
+  // A reader gone, or a terminal that took nothing until the stop gave up,
+  // lost nothing that anyone would see.
+  return sent.ReaderGone || sent.GaveUp ? 0 : sent.Error;
 }
 
 keys::PendingHalf PendingHighSurrogate;
@@ -142,18 +145,19 @@ ScreenWriting EnterProgramMode() noexcept {
   return ScreenWriting::Sequences;
 }
 
-void RestoreTerminal() noexcept {
+std::uint16_t RestoreTerminal() noexcept {
   if (LineInputSet) {
     LineInputSet = false;
     SetConsoleMode(Input(), SavedLineInputMode);
   }
-  if (ModesChanged == 0) return;
+  if (ModesChanged == 0) return 0;
   ModesChanged = 0;
-  if (!WithoutSequences) Send(RestoreSequence);
+  const std::uint16_t sent = WithoutSequences ? 0 : Send(RestoreSequence);
   SetConsoleMode(Input(), SavedInputMode);
   SetConsoleMode(Output(), SavedOutputMode);
   SetConsoleCP(SavedInputPage);
   SetConsoleOutputCP(SavedOutputPage);
+  return sent;
 }
 
 TerminalSize QueryTerminalSize() noexcept {
