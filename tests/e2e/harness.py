@@ -44,12 +44,15 @@ def new_workdir() -> Path:
 
 @atexit.register
 def _remove_workdirs() -> None:
+    # Folders that a test made unreadable are opened up first; those that a
+    # test removed itself are passed over.
     for path in _made_dirs:
-        for inner in [path, *path.rglob("*")]:
-            if inner.is_dir() and not inner.is_symlink():
-                inner.chmod(0o777)
-            elif not inner.is_symlink():
-                inner.chmod(0o666)
+        for inner in [path, *path.rglob("*")] if path.exists() else []:
+            try:
+                if not inner.is_symlink():
+                    inner.chmod(0o777 if inner.is_dir() else 0o666)
+            except OSError:
+                pass
         shutil.rmtree(path, ignore_errors=True)
 
 

@@ -26,6 +26,7 @@ Usage: fault_suite.py PROGRAM (also run by ctest)."""
 import os
 import random
 import re
+import resource
 import shutil
 import signal
 import subprocess
@@ -39,8 +40,11 @@ from pathlib import Path
 PROGRAM = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.environ["TELEFONSZAMLA"])
 os.environ["TELEFONSZAMLA"] = PROGRAM  # for the panes, before they are imported
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from calls import log_bytes, minutes_bytes, random_calls  # noqa: E402
+from harness import new_workdir  # noqa: E402
+from signal_runs import SignalRuns  # noqa: E402
 from terminal import Pane, sane  # noqa: E402
 DIALOGUE = b"3912345678\r\n10\r\n0\r\n0\r\n10\r\n1\r\n1\r\n\r\n"
 OLD_MINUTES = b"an old minutes file, longer than the new one\r\n" * 2000
@@ -77,7 +81,10 @@ class Fixture:
     def __init__(self, records: int, bad_record: bool = False, linked: bool = False):
         """bad_record adds a record that fails its third field; linked makes
         percek.txt a hard link to the log, which must never be emptied."""
-        self.root = Path(tempfile.mkdtemp(prefix="telefonszamla-faults-"))
+        # Removed when the suite ends, also when it fails or is stopped.
+        self.root = new_workdir()
+        self.program = PROGRAM
+        self.dialogue = DIALOGUE
         self.bad_record = bad_record
         self.linked = linked
         calls = random_calls(records, seed=records)
@@ -94,12 +101,20 @@ class Fixture:
             raise SystemExit("the clean run is not right: no faults can be judged")
         self.transcript = clean.stdout
         self.loader, self.calls, _ = count_calls(trace.read_text())
+        self.done(workdir)
         # How long a run takes untraced, so that signals fall inside it.
+        workdir = self.workdir()
         started = time.monotonic()
-        subprocess.run([PROGRAM], cwd=self.workdir(), input=DIALOGUE, stdout=subprocess.DEVNULL,
+        subprocess.run([PROGRAM], cwd=workdir, input=DIALOGUE, stdout=subprocess.DEVNULL,
                        timeout=60)
         self.duration = time.monotonic() - started
+        self.done(workdir)
         self.write_handles, self.minutes_handle = write_handles(trace.read_text())
+
+    @staticmethod
+    def done(workdir: Path) -> None:
+        """A run's folder, judged: it goes at once, for the disk's sake."""
+        shutil.rmtree(workdir, ignore_errors=True)
 
     def workdir(self) -> Path:
         path = Path(tempfile.mkdtemp(dir=self.root))
@@ -230,8 +245,10 @@ def plain_runs(fixture: Fixture, name: str = "plain", errors=None, times: int = 
                              input=DIALOGUE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              timeout=60)
         label = f"{name} {kind} #{n} {error}"
-        return Outcome(label, fixture.judge(kind, error, n, run.returncode,
-                                            run.stdout + run.stderr, workdir, times))
+        problem = fixture.judge(kind, error, n, run.returncode, run.stdout + run.stderr, workdir,
+                                times)
+        fixture.done(workdir)
+        return Outcome(label, problem)
 
     cases = [(kind, error, n) for kind, kind_errors in (errors or ERRORS).items()
              for n in sampled(fixture.calls.get(kind, 0), most) for error in kind_errors]
@@ -266,12 +283,15 @@ def terminal_runs(fixture: Fixture) -> list[Outcome]:
             # When the very call that gives the modes back fails, nothing
             # can give them back.
             restoring = kind == "ioctl" and n == last_setting
-
-            problem = judge_terminal(fixture, pane, error, code, modes, restoring)
+            if kind == "write" and n == last_write:
+                problem = judge_restoring_write(pane, error, code, modes)
+            else:
+                problem = judge_terminal(fixture, pane, error, code, modes, restoring)
         except AssertionError as failure:
             problem = str(failure).splitlines()[0]
         finally:
             pane.close()
+            fixture.done(pane.workdir)
         return Outcome(label, problem)
 
     # strace names the request that sets the modes after a sound-card one
@@ -281,8 +301,29 @@ def terminal_runs(fixture: Fixture) -> list[Outcome]:
     last_setting = settings[-1] if settings else 0
     cases = [(kind, error, n) for kind, errors in TERMINAL_KINDS.items()
              for n in sampled(counts[1].get(kind, 0))[:12] for error in errors]
+    # The last write of all gives the terminal its autowrap and cursor back.
+    last_write = counts[1].get("write", 0)
+    cases += [("write", error, last_write) for error in RESTORING_WRITE_ERRORS]
     with ThreadPoolExecutor(max_workers=4) as pool:
         return list(pool.map(one, cases))
+
+
+# Each refusal of the restoring write, and the number it must end with.
+RESTORING_WRITE_ERRORS = {"EIO": 162, "ENOSPC": 101, "EBADF": 162}
+
+
+def judge_restoring_write(pane, error, code, modes) -> str | None:
+    """The terminal's autowrap and cursor could not be given back: output
+    lost like any other, so no exit 0; its failure line goes to standard
+    error, the same terminal here."""
+    if not sane(modes):
+        return "the terminal's modes were not given back"
+    expected = RESTORING_WRITE_ERRORS[error]
+    if code != expected:
+        return f"exit {code} after the restoring write was refused with {error}"
+    if f"Runtime error {expected} at 0001:0162." not in pane.text():
+        return "no failure line for the refused restoring write"
+    return None
 
 
 def terminal_calls(fixture: Fixture, wrapper: str, trace: Path):
@@ -312,17 +353,6 @@ def minutes_kept(fixture, pane) -> str | None:
     return judge_minutes(path.read_bytes() if path.exists() else None, fixture.minutes)
 
 
-def ended_within(pid: int, seconds: float) -> str | None:
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            os.kill(pid, 0)
-        except ProcessLookupError:
-            return None
-        time.sleep(0.05)
-    return f"still running {seconds} s after its terminal was closed"
-
-
 def judge_terminal(fixture, pane, error, code, modes, restoring) -> str | None:
     if not restoring and (problem := terminal_given_back(pane, modes)):
         return problem
@@ -348,106 +378,18 @@ def judge_terminal(fixture, pane, error, code, modes, restoring) -> str | None:
     return None
 
 
-SIGNALS = ["SIGINT", "SIGTERM", "SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGTSTP+SIGCONT",
-           "SIGWINCH"]
-
-
-def signal_ending(name: str) -> int:
-    """The exit status that the signal ends a run with, as subprocess gives it."""
-    return 255 if name == "SIGINT" else -getattr(signal, name)
-
-
-def signal_runs(fixture: Fixture, seed: int = 12) -> list[Outcome]:
-    """Each signal at random moments of a plain run; the same seed, the same
-    moments."""
-    rng = random.Random(seed)
-    cases = [(name, rng.uniform(0, 1.2 * fixture.duration)) for name in SIGNALS for _ in range(8)]
-
-    def one(case):
-        name, delay = case
-        workdir = fixture.workdir()
-        process = subprocess.Popen([PROGRAM], cwd=workdir, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        process.stdin.write(DIALOGUE)
-        process.stdin.close()
-        process.stdin = None
-        time.sleep(delay)
-        if name == "SIGTSTP+SIGCONT":
-            process.send_signal(signal.SIGTSTP)
-            time.sleep(0.02)
-            process.send_signal(signal.SIGCONT)
-        else:
-            process.send_signal(getattr(signal, name))
-        output = process.communicate(timeout=30)[0]
-        code = process.returncode
-        minutes = (workdir / "percek.txt").read_bytes()
-        label = f"signal {name} at {delay * 1000:.0f} ms"
-        if code == 0:
-            problem = fixture.judge("", "", 0, 0, output, workdir)
-        elif "+" in name or name == "SIGWINCH" or code != signal_ending(name):
-            problem = f"ended with {code}"
-        elif name == "SIGINT" and not output.endswith(b"^C\r\n"):
-            problem = "a break without ^C"
-        elif (workdir / "hivasok.txt").read_bytes() != fixture.log:
-            problem = "the call log was changed"
-        else:
-            problem = judge_minutes(minutes, fixture.minutes)
-        return Outcome(label, problem)
-
-    with ThreadPoolExecutor(max_workers=WORKERS) as pool:
-        return list(pool.map(one, cases))
-
-
-def terminal_signal_runs(fixture: Fixture, seed: int = 21) -> list[Outcome]:
-    """Each signal at a random moment of a run in a real terminal, and the
-    terminal itself closed (its tmux server killed) during the run."""
-    rng = random.Random(seed)
-    # Typing the dialogue in the pane takes a little longer than a pipe.
-    cases = [(name, rng.uniform(0, 1.2 * fixture.duration + 0.05))
-             for name in [*SIGNALS, "closed terminal"] for _ in range(2)]
-    # The shell in the pane notes a signal's end as 128 + the signal.
-    ends = {name: 255 if name == "SIGINT" else 128 + getattr(signal, name) for name in SIGNALS
-            if "+" not in name and name != "SIGWINCH"}
-
-    def one(case):
-        name, delay = case
-        label = f"terminal signal {name} at {delay * 1000:.0f} ms"
-        pane = Pane(80, 25, fixture.log)
-        try:
-            pid = pane.pid()
-            pane.type(DIALOGUE.decode().replace("\r\n", "\r"), pause=0)
-            time.sleep(delay)
-            if name == "closed terminal":
-                pane.close()
-                problem = ended_within(pid, 5) or minutes_kept(fixture, pane)
-            elif name == "SIGTSTP+SIGCONT":
-                os.kill(pid, signal.SIGTSTP)
-                time.sleep(0.05)
-                os.kill(pid, signal.SIGCONT)
-            else:
-                os.kill(pid, getattr(signal, name))
-            if name != "closed terminal":
-                code, modes = pane.wait_for_exit(timeout=20)
-                if code == 0:
-                    problem = judge_terminal(fixture, pane, "", code, modes, False)
-                elif code == ends.get(name):
-                    problem = terminal_given_back(pane, modes) or minutes_kept(fixture, pane)
-                else:
-                    problem = f"ended with {code}"
-        except ProcessLookupError:
-            problem = None  # the run was over before the signal
-        finally:
-            pane.close()
-        return Outcome(label, problem)
-
-    with ThreadPoolExecutor(max_workers=4) as pool:
-        return list(pool.map(one, cases))
+def outcomes(pairs) -> list[Outcome]:
+    return [Outcome(label, problem) for label, problem in pairs]
 
 
 def main() -> int:
     if shutil.which("strace") is None:
         print("strace is needed for the fault suite")
         return 1
+    # Signals of a crash, sent from outside, leave no core file; a stop from
+    # outside still removes the suite's folders.
+    resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_CORE)[1]))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     started = time.monotonic()
     small = Fixture(2000)
     results = plain_runs(small)
@@ -459,8 +401,12 @@ def main() -> int:
     results += plain_runs(Fixture(50, linked=True), "linked", {"newfstatat": ["EIO", "EACCES"]})
     results += terminal_runs(small)
     large = Fixture(200_000)
-    results += signal_runs(large)
-    results += terminal_signal_runs(large)
+    signals = SignalRuns(large, judge_minutes, WORKERS)
+    results += outcomes(signals.plain())
+    results += outcomes(signals.terminal(
+        lambda pane, code, modes: judge_terminal(large, pane, "", code, modes, False),
+        terminal_given_back, lambda pane: minutes_kept(large, pane)))
+    results += outcomes(signals.stalled(Fixture(20)))
     failed = [r for r in results if r.problem is not None]
     kinds: dict[str, int] = {}
     for result in results:

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "support/stop_capture.h"
@@ -88,6 +90,122 @@ TEST_F(StopTest, SystemBreakDuringAFileCallEndsWith255) {
       },
       testing::ExitedWithCode(255), "");
   EXPECT_EQ(Dir.Read("stdout"), "");
+}
+
+// Two failures met in one run, in every order that the program can meet
+// them: the first one wins. A loss of output met before the stop came
+// before whatever stops the run; one met by the stop's own output, like a
+// refused hand-on of the stop's own, wins only over a normal end, the break
+// and a signal.
+enum class Loss : std::uint8_t { None, BeforeTheStop, InTheStop };
+enum class End : std::uint8_t { Normal, Failure, Break, Signal };
+
+constexpr textio::CodeLocation LostOutputSite{0x0001, 0x0162};
+constexpr textio::CodeLocation CloseSite{0x0002, 0x0119};
+constexpr textio::CodeLocation RecordSite{0x0002, 0x006E};
+
+// The stop asks about lost output as it begins and once more after its own
+// output: the first answer says what was lost before it.
+Loss PlannedLoss = Loss::None;
+int LossQueries = 0;
+std::uint16_t LostOutputNow() noexcept {
+  ++LossQueries;
+  if (PlannedLoss == Loss::BeforeTheStop) return 162;
+  return PlannedLoss == Loss::InTheStop && LossQueries > 1 ? 162 : 0;
+}
+
+struct Pairing {
+  const char* Name;
+  Loss Lost;
+  bool DiskRefusesTheStop;  // the minutes file's last lines meet a full disk
+  End Ending;
+  int ExitCode;       // a signal's end is -SIGTERM
+  const char* Line;   // the failure line, empty for none
+  bool LineOnStderr;  // where it goes: standard error after lost output
+};
+
+constexpr Pairing Pairings[] = {
+    {"lost output, then a bad record", Loss::BeforeTheStop, false, End::Failure, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"lost output, then a normal end", Loss::BeforeTheStop, false, End::Normal, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"lost output, then the break", Loss::BeforeTheStop, false, End::Break, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"lost output, then a signal", Loss::BeforeTheStop, false, End::Signal, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"lost output, then the stop's full disk", Loss::BeforeTheStop, true, End::Normal, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"a bad record, then the stop's lost output", Loss::InTheStop, false, End::Failure, 106,
+     "Runtime error 106 at 0002:006E.", false},
+    {"a normal end, then the stop's lost output", Loss::InTheStop, false, End::Normal, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"the break, then the stop's lost output", Loss::InTheStop, false, End::Break, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"a signal, then the stop's lost output", Loss::InTheStop, false, End::Signal, 162,
+     "Runtime error 162 at 0001:0162.", true},
+    {"a bad record, then the stop's full disk", Loss::None, true, End::Failure, 106,
+     "Runtime error 106 at 0002:006E.", false},
+    {"a normal end, then the stop's full disk", Loss::None, true, End::Normal, 101,
+     "Runtime error 101 at 0002:0119.", false},
+    {"the break, then the stop's full disk", Loss::None, true, End::Break, 101,
+     "Runtime error 101 at 0002:0119.", false},
+    {"a signal, then the stop's full disk", Loss::None, true, End::Signal, 101,
+     "Runtime error 101 at 0002:0119.", false},
+    {"a signal alone", Loss::None, false, End::Signal, -SIGTERM, "", false},
+};
+
+constexpr char MinutesLine[] = "1 0612345678 and a long line beyond the file-size limit";
+
+[[noreturn]] void RunThePairing(const Pairing& pairing, TempDir& dir) {
+  PlannedLoss = pairing.Lost;
+  LossQueries = 0;
+  textio::SetOutputLossCheck(LostOutputNow, LostOutputSite);
+  textio::SetStopSite(CloseSite);
+  static textio::TextStream minutes;
+  textio::BindFile(minutes, dir.File("minutes.txt"));
+  textio::OpenWrite(minutes);
+  textio::WriteText(minutes, MinutesLine, 0);
+  textio::EndLine(minutes);
+  if (pairing.DiskRefusesTheStop) {
+    // Room for the failure line on standard output, a file here, but not
+    // for the minutes line.
+    const struct rlimit limit { 40, 40 };
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  switch (pairing.Ending) {
+    case End::Normal: textio::StopProgram(0);
+    case End::Failure: textio::FailureStop(106, RecordSite);
+    case End::Break: textio::StopOnBreak();
+    case End::Signal: ::raise(SIGTERM); textio::ActOnBreak();
+  }
+  std::abort();
+}
+
+TEST_F(StopTest, OfTwoFailuresTheFirstWins) {
+  for (const Pairing& pairing : Pairings) {
+    const std::string line = pairing.Line;
+    const auto exit = [&](int status) {
+      return pairing.ExitCode < 0 ? testing::KilledBySignal(-pairing.ExitCode)(status)
+                                  : testing::ExitedWithCode(pairing.ExitCode)(status);
+    };
+    EXPECT_EXIT(
+        {
+          SendOutputToFile();
+          RunThePairing(pairing, Dir);
+        },
+        exit, pairing.LineOnStderr ? line : "")
+        << pairing.Name;
+    const std::string out = Dir.Read("stdout");
+    if (pairing.LineOnStderr || line.empty()) {
+      EXPECT_EQ(out.find("Runtime error"), std::string::npos) << pairing.Name << ": " << out;
+    } else {
+      EXPECT_EQ(out, line + "\r\n") << pairing.Name;
+    }
+    // The full disk takes what fits of the last line; otherwise it is all there.
+    const std::string whole = std::string(MinutesLine) + "\r\n";
+    EXPECT_EQ(Dir.Read("minutes.txt"), pairing.DiskRefusesTheStop ? whole.substr(0, 40) : whole)
+        << pairing.Name;
+  }
 }
 
 }  // namespace
