@@ -18,9 +18,13 @@ does the failing. Every run is checked against one invariant:
   - the call log never changes, also when the minutes file is a link to it;
   - after terminal-mode runs, the terminal's modes, autowrap and cursor as
     before.
-Signals from outside (the break, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
-SIGALRM) at seeded moments end the run with 255 and "^C", or by that signal,
-and leave a minutes file of whole lines, a prefix of the complete one.
+Signals from outside (signal_runs.py): every signal whose default action
+ends a process, as the system lists them, sent once the program is ready
+at seeded moments, in plain mode, in a terminal and with SIGINT ignored
+from the start, and while standard output or input does not block and
+takes or gives nothing: each run ends within two seconds, by that signal
+(255 and "^C" for the break), keeps every checked line and gives the
+terminal back. Every folder a run made is removed.
 Usage: fault_suite.py PROGRAM (also run by ctest)."""
 
 import os
