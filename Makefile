@@ -94,7 +94,8 @@ web:
 	  -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_TESTS=OFF >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR)
 	rm -rf $(WEB_DIR)/site && mkdir -p $(WEB_DIR)/site
-	cp web/index.html web/main.js $(WEB_DIR)/src/telefonszamla.js sample/hivasok.txt \
+	cp web/index.html web/main.js web/worker.js web/sw.js web/manifest.webmanifest web/icon.svg \
+	  $(WEB_DIR)/src/telefonszamla.js sample/hivasok.txt \
 	  web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
 	  web/node_modules/@xterm/addon-fit/lib/addon-fit.js $(WEB_DIR)/site/
 	cp LICENSE $(WEB_DIR)/site/LICENSE.txt

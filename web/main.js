@@ -1,150 +1,187 @@
 // The page: a terminal, a call log to run on, and one run of the program at
-// a time, made anew for each start. The program's terminal is this page's:
-// its keys reach the program's wait for keys, its output the terminal.
+// a time, in a worker made anew for each start (worker.js). The program's
+// terminal is this page's: its keys reach the program's wait for keys, its
+// output the terminal.
 'use strict';
 
 const encoder = new TextEncoder();
-const term = new Terminal({ cols: 80, rows: 25, screenReaderMode: true, convertEol: false });
+const MaxColumns = 80;
+const MaxRows = 25;
+const term = new Terminal({ cols: MaxColumns, rows: MaxRows, screenReaderMode: true,
+  convertEol: false });
 const fit = new FitAddon.FitAddon();
 term.loadAddon(fit);
-term.open(document.getElementById('terminal'));
+const box = document.getElementById('terminal');
+term.open(box);
 
-let log = null;            // the chosen call log's bytes, or none
-let oldMinutes = null;     // percek.txt of the run before, as a file left in the folder
-let module = null;         // the run under way
-const keys = [];           // bytes typed and not yet taken
-let waiting = null;        // the resolver of a wait for keys
+const sampleName = 'the sample log';
+let log = null;            // the chosen call log: {name, bytes}; the sample when none
+let oldMinutes = null;     // percek.txt of the run before, as a file left in the folder:
+                           // {bytes, from}
+let worker = null;         // the run under way
+let runLog = null;         // the name of the log the run under way reads
+const shown = [];          // the run's output, for its outcome
 
-// 80 x 25, unless the window is smaller.
+const element = (id) => document.getElementById(id);
+
+// The terminal's cells, in CSS pixels: from the renderer, once it has drawn.
+function cellSize() {
+  const dimensions = term._core && term._core._renderService &&
+    term._core._renderService.dimensions;
+  const cell = dimensions && dimensions.css && dimensions.css.cell;
+  return cell && cell.width > 0 ? cell : null;
+}
+
+// 80 x 25 whenever the window has room, fewer columns or rows only when it
+// has not. The box is as wide as the page and as tall as the window allows,
+// whatever the terminal's own size, so fitting never feeds on itself.
 function fitTerminal() {
-  const proposed = fit.proposeDimensions();
-  const cols = Math.max(20, Math.min(80, proposed ? proposed.cols : 80));
-  const rows = Math.max(5, Math.min(25, proposed ? proposed.rows : 25));
-  if (cols !== term.cols || rows !== term.rows) {
-    term.resize(cols, rows);
-    if (module) module._telefonszamla_resize();
+  const cell = cellSize();
+  if (cell) {
+    // The whole terminal in view once scrolled to, with a little margin.
+    const room = window.innerHeight - 16;
+    box.style.height = `${Math.max(5, Math.min(MaxRows, Math.floor(room / cell.height)))
+      * cell.height}px`;
   }
+  const proposed = fit.proposeDimensions();
+  if (!proposed || !Number.isFinite(proposed.cols) || !Number.isFinite(proposed.rows)) return;
+  const cols = Math.max(20, Math.min(MaxColumns, proposed.cols));
+  const rows = Math.max(5, Math.min(MaxRows, proposed.rows));
+  if (cols === term.cols && rows === term.rows) return;
+  term.resize(cols, rows);
+  if (worker) worker.postMessage({ size: { columns: cols, rows } });
 }
 window.addEventListener('resize', fitTerminal);
 
-function wake(result) {
-  if (waiting) {
-    const resolve = waiting;
-    waiting = null;
-    resolve(result);
-  }
-}
-
-term.onData((data) => {
-  if (!module) return;
-  if (data === '\x03') {  // Ctrl-C is the break, as on a terminal
-    module._telefonszamla_break();
+// Every way a browser delivers typed text reaches the program once: keys
+// and compositions through the terminal component, and text that comes as
+// input with no key (dictation, on-screen keyboards, some input methods),
+// which the component passes over in its screen-reader mode, straight from
+// its text area. A key's own input event comes after the component has
+// typed the key: the flag says so, as the component's own flag does.
+let typedSinceKey = false;
+function type(data) {
+  typedSinceKey = true;
+  if (!worker) {
+    if (data.includes('\r')) start();
     return;
   }
-  for (const byte of encoder.encode(data)) keys.push(byte);
-  wake(1);
+  if (data === '\x03') {  // Ctrl-C is the break, as on a terminal
+    worker.postMessage({ break: true });
+    return;
+  }
+  worker.postMessage({ keys: Array.from(encoder.encode(data)) });
+}
+term.onData(type);
+window.addEventListener('keydown', () => { typedSinceKey = false; }, true);
+window.addEventListener('input', (event) => {
+  const typed = typedSinceKey;
+  typedSinceKey = false;
+  if (event.target !== term.textarea || typed || !event.data || event.isComposing ||
+      event.inputType !== 'insertText') return;
+  type(event.data);
+  typedSinceKey = false;
+  term.textarea.value = '';
 });
 
-// What the program's web platform asks of the page.
-const bridge = {
-  terminal: true,
-  columns: () => term.cols,
-  rows: () => term.rows,
-  waitForKeys: (timeoutMs) => new Promise((resolve) => {
-    if (keys.length > 0) { resolve(1); return; }
-    waiting = resolve;
-    if (timeoutMs >= 0) setTimeout(() => { if (waiting === resolve) { waiting = null; resolve(0); } }, timeoutMs);
-  }),
-  takeKeys: (heap, out, room) => {
-    const count = Math.min(room, keys.length);
-    for (let i = 0; i < count; i++) heap[out + i] = keys.shift();
-    return count;
-  },
-  dropKeys: () => { keys.length = 0; },
-  wake: () => wake(2),
-};
-
-// Output goes to the terminal as it comes; the text is kept for the outcome.
-let shown = [];
-let pending = [];
-function flushOutput() {
-  if (pending.length === 0) return;
-  const bytes = Uint8Array.from(pending);
-  pending = [];
-  shown.push(bytes);
-  term.write(bytes);
+// What the next run reads, and what the offered percek.txt came from.
+function showChoice() {
+  element('chosen').textContent = `The next run reads ${log ? log.name : sampleName}` +
+    (log ? '.' : ' (choose a file, or drop one on the page, for another).');
 }
 
-function output(byte) {
-  if (byte === null) return;
-  pending.push(byte);
-  if (pending.length === 1) queueMicrotask(flushOutput);
+function offerMinutes(outcome, minutes, written) {
+  if (written) oldMinutes = { bytes: minutes, from: runLog };
+  if (!oldMinutes) return;
+  const link = document.createElement('a');
+  link.id = 'download';
+  link.href = URL.createObjectURL(new Blob([oldMinutes.bytes], { type: 'text/plain' }));
+  link.download = 'percek.txt';
+  link.textContent = written ? 'Download percek.txt'
+    : `Download the earlier percek.txt (from a run on ${oldMinutes.from})`;
+  const note = document.createElement('span');
+  note.id = 'download-note';
+  note.textContent = written ? ` (written by this run on ${runLog}). `
+    : ' This run did not write percek.txt: the file left from the run before stays. ';
+  outcome.append(note, link);
 }
 
-function finish(code) {
-  flushOutput();
+function finish({ code, minutes, written }) {
   const text = new TextDecoder().decode(new Uint8Array(shown.flatMap((b) => Array.from(b))));
   const failure = text.match(/Runtime error \d{3} at [0-9A-F]{4}:[0-9A-F]{4}\./g);
-  const outcome = document.getElementById('outcome');
+  const outcome = element('outcome');
   outcome.textContent = `The program ended with exit code ${code}` +
-    (failure ? `: ${failure[failure.length - 1]}` : '.') + ' ';
-  let minutes = null;
-  try { minutes = module.FS.readFile('percek.txt'); } catch (e) { minutes = null; }
-  if (minutes) {
-    oldMinutes = minutes;
-    const link = document.createElement('a');
-    link.id = 'download';
-    link.href = URL.createObjectURL(new Blob([minutes], { type: 'text/plain' }));
-    link.download = 'percek.txt';
-    link.textContent = 'Download percek.txt';
-    outcome.appendChild(link);
-  }
+    (failure ? `: ${failure[failure.length - 1]}` : '.');
+  offerMinutes(outcome, minutes, written);
   window.telefonszamlaPage.exitCode = code;
-  module = null;
-  document.getElementById('start').disabled = false;
+  worker.terminate();
+  worker = null;
+  element('start').disabled = false;
+  showReady();
+}
+
+function showReady() {
+  term.write(`${shown.length > 0 ? '\r\n' : ''}\x1b[2mPress Enter here, or Start, to run on ${log ? log.name : sampleName}.` +
+    '\x1b[0m');
 }
 
 async function start() {
-  document.getElementById('start').disabled = true;
-  document.getElementById('outcome').textContent = '';
+  if (worker) return;
+  element('start').disabled = true;
+  element('outcome').textContent = 'Running...';
   window.telefonszamlaPage.exitCode = null;
-  keys.length = 0;
-  shown = [];
+  shown.length = 0;
   term.reset();
   fitTerminal();
   term.focus();
-  module = await Telefonszamla({
-    telefonszamla: bridge,
-    noInitialRun: true,
-    preRun: [(m) => {
-      m.FS.init(() => null, output, output);
-      if (log) m.FS.writeFile('hivasok.txt', log);
-      if (oldMinutes) m.FS.writeFile('percek.txt', oldMinutes);
-    }],
-    onExit: (code) => finish(code),
-  });
-  try {
-    module.callMain([]);
-  } catch (e) {
-    // The end of the run is told by onExit.
-  }
+  worker = new Worker('worker.js');
+  const chosen = log || { name: sampleName,
+    bytes: new Uint8Array(await (await fetch('hivasok.txt')).arrayBuffer()) };
+  runLog = chosen.name;
+  worker.onmessage = ({ data }) => {
+    if (data.output) {
+      shown.push(data.output);
+      term.write(data.output);
+    } else if (data.end) {
+      finish(data.end);
+    }
+  };
+  worker.postMessage({ start: { log: chosen.bytes, oldMinutes: oldMinutes && oldMinutes.bytes,
+    columns: term.cols, rows: term.rows } });
 }
 
-document.getElementById('start').addEventListener('click', start);
-document.getElementById('log').addEventListener('change', async (event) => {
-  const file = event.target.files[0];
-  if (!file) return;
-  log = new Uint8Array(await file.arrayBuffer());
-  document.getElementById('chosen').textContent = `Chosen: ${file.name}`;
+async function choose(file) {
+  log = { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) };
+  showChoice();
+  term.focus();
+}
+
+element('start').addEventListener('click', start);
+element('log').addEventListener('change', async (event) => {
+  if (event.target.files[0]) await choose(event.target.files[0]);
 });
-document.getElementById('sample').addEventListener('click', async () => {
-  log = new Uint8Array(await (await fetch('hivasok.txt')).arrayBuffer());
-  document.getElementById('chosen').textContent = 'Chosen: the sample log';
+element('sample').addEventListener('click', () => {
+  log = null;
+  element('log').value = '';
+  showChoice();
+  term.focus();
+});
+// A log dropped anywhere on the page is taken as a chosen one.
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', async (event) => {
+  event.preventDefault();
+  const file = event.dataTransfer && event.dataTransfer.files[0];
+  if (file) await choose(file);
 });
 
-// For whoever drives the page (its tests): the terminal's text.
+// Offline: the page's few files are kept by a service worker.
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+
+// For whoever drives the page (its tests): the terminal's text and size.
 window.telefonszamlaPage = {
   exitCode: null,
+  size: () => ({ columns: term.cols, rows: term.rows }),
+  screenReader: (on) => { term.options.screenReaderMode = on; },
   screen: () => {
     const lines = [];
     const buffer = term.buffer.active;
@@ -155,4 +192,8 @@ window.telefonszamlaPage = {
     return lines.join('\n').replace(/\n+$/, '');
   },
 };
+showChoice();
 fitTerminal();
+showReady();
+// The renderer knows its cells only once it has drawn.
+requestAnimationFrame(fitTerminal);

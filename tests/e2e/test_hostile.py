@@ -5,6 +5,7 @@ import os
 import random
 import re
 import subprocess
+import time
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
@@ -105,6 +106,34 @@ class HostileStreams(unittest.TestCase):
                                   preexec_fn=lambda: os.close(1))
         self.assertEqual(completed.returncode, 162)
         self.assertEqual(completed.stderr, b"Runtime error 162 at 0001:0162.\r\n")
+
+    def test_call_log_a_named_pipe(self):
+        # A log that comes from a pipe is read from where it is, in order.
+        workdir = new_workdir()
+        calls = random_calls(3000)
+        os.mkfifo(workdir / "hivasok.txt")
+        program = subprocess.Popen([*RUNNER, os.path.abspath(PROGRAM)], cwd=workdir,
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+        program.stdin.write(DIALOGUE.encode())
+        program.stdin.close()
+        # The pipe opens for writing once the program has opened it to read.
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                log = os.open(workdir / "hivasok.txt", os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError:
+                if time.monotonic() > deadline or program.poll() is not None:
+                    program.kill()
+                    self.fail("the program never opened the pipe")
+                time.sleep(0.01)
+        os.set_blocking(log, True)
+        with open(log, "wb") as writer:
+            writer.write(log_bytes(calls))
+        program.wait(timeout=30)
+        completed = program
+        self.assertEqual(completed.returncode, 0)
+        self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
 
     def test_standard_input_a_directory(self):
         # A read that fails is that read's failure, not the end of the input.

@@ -1,10 +1,15 @@
-// The page in a headless browser: the whole dialogue on the sample log, the
-// download of percek.txt, Ctrl-C, a missing log, and a smaller window.
+// The page in a headless browser, as a first-time visitor meets it: the whole
+// dialogue on the sample and its percek.txt, Ctrl-C, a log of the visitor's
+// own (chosen and dropped), the terminal's size as the window changes, text
+// that comes as input rather than keys on a desktop and on a phone, the
+// page's explanations, a run with no network, and a long log that does not
+// freeze the page. No case may leave an error in the page's console.
 //   node page_test.mjs SITE_DIR GOLDEN_DIR
 // A failing case saves a screenshot beside the site.
 import { createServer } from 'node:http';
-import { readFileSync, existsSync } from 'node:fs';
+import { readFileSync, existsSync, mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { join, extname } from 'node:path';
+import { tmpdir } from 'node:os';
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 
@@ -12,15 +17,21 @@ const require = createRequire(new URL('../../web/package.json', import.meta.url)
 const puppeteer = require('puppeteer-core');
 
 const [site, golden] = process.argv.slice(2);
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
+let answering = true;  // false: the server is gone, as with no network
+const sockets = new Set();
 const server = createServer((request, response) => {
+  if (!answering) { request.socket.destroy(); return; }
   const path = join(site, request.url === '/' ? 'index.html' : request.url.split('?')[0]);
   if (!existsSync(path)) { response.writeHead(404); response.end(); return; }
   response.writeHead(200, { 'Content-Type': types[extname(path)] || 'text/plain' });
   response.end(readFileSync(path));
 });
+server.on('connection', (socket) => { sockets.add(socket); socket.on('close', () => sockets.delete(socket)); });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const url = `http://127.0.0.1:${server.address().port}/`;
+const scratch = mkdtempSync(join(tmpdir(), 'telefonszamla-page-'));
 
 const browserPath = ['chromium', 'chromium-browser', 'google-chrome']
   .map((name) => { try { return execFileSync('which', [name]).toString().trim(); } catch { return ''; } })
@@ -31,25 +42,39 @@ if (process.getuid?.() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: browserPath, headless: true, args });
 
 const screen = (page) => page.evaluate(() => window.telefonszamlaPage.screen());
+const size = (page) => page.evaluate(() => window.telefonszamlaPage.size());
 const exitCode = (page) => page.evaluate(() => window.telefonszamlaPage.exitCode);
-async function until(page, test, what) {
-  const deadline = Date.now() + 20000;
+const text = (page, selector) => page.$eval(selector, (element) => element.textContent);
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+async function until(page, test, what, limit = 20000) {
+  const deadline = Date.now() + limit;
   for (;;) {
-    const text = await screen(page);
-    if (await test(text, page)) return text;
-    if (Date.now() > deadline) throw new Error(`never ${what}; the screen:\n${text}`);
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    const shown = await screen(page);
+    if (await test(shown, page)) return shown;
+    if (Date.now() > deadline) throw new Error(`never ${what}; the screen:\n${shown}`);
+    await pause(50);
   }
 }
-async function open(width = 1000, height = 800) {
-  const page = await browser.newPage();
-  await page.setViewport({ width, height });
+// Every page notes what went wrong in it: console errors, uncaught errors,
+// and requests for files that are not there.
+async function open(width = 1000, height = 700, options = {}) {
+  const context = options.context || browser.defaultBrowserContext();
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') page.problems.push(`console: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => page.problems.push(`uncaught: ${error.message}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) page.problems.push(`${response.status()}: ${response.url()}`);
+  });
+  await page.setViewport({ width, height, ...options.viewport });
   await page.goto(url);
+  await page.waitForFunction(() => window.telefonszamlaPage !== undefined);
   return page;
 }
 async function startWithSample(page) {
   await page.click('#sample');
-  await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('sample'));
   await page.click('#start');
   await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
 }
@@ -59,6 +84,22 @@ async function answer(page, ...lines) {
     await page.keyboard.press('Enter');
   }
 }
+async function ended(page) {
+  await page.waitForFunction(() => window.telefonszamlaPage.exitCode !== null, { timeout: 60000 });
+  return exitCode(page);
+}
+async function downloaded(page) {
+  return page.evaluate(async () => {
+    const link = document.getElementById('download');
+    return link ? Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())) : null;
+  });
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+const sameBytes = (a, b) => JSON.stringify(Array.from(a)) === JSON.stringify(Array.from(b));
+const dialogue = ['3912345678', '10', '0', '0', '10', '1', '1'];
+const sampleMinutes = readFileSync(join(golden, 'sample_percek.txt'));
 
 const expectedScreen = [
   'Adjon meg egy telefonszámot!: 3912345678', 'A telefonszám mobil',
@@ -69,70 +110,222 @@ const expectedScreen = [
   'A vezetékes hívások számlázott percei:185', 'A csúcsdíjas hívásokért fizetendô : 7469.57',
 ].join('\n');
 
+// A log of the visitor's own, as a file on the disk.
+function logFile(name, bytes) {
+  const path = join(scratch, name);
+  writeFileSync(path, bytes);
+  return path;
+}
+
 const cases = {
-  async 'the whole dialogue on the sample, and percek.txt'(page) {
-    await startWithSample(page);
-    await answer(page, '3912345678', '10', '0', '0', '10', '1', '1');
+  async 'Start with no log chosen runs the sample, says so, and offers its percek.txt'(page) {
+    expect((await text(page, '#chosen')).includes('the sample log'), await text(page, '#chosen'));
+    await page.click('#start');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await answer(page, ...dialogue);
     const shown = await until(page, (s) => s.includes('7469.57'), 'showed the summary');
-    if (shown !== expectedScreen) throw new Error(`the screen:\n${shown}\nwanted:\n${expectedScreen}`);
+    expect(shown === expectedScreen, `the screen:\n${shown}\nwanted:\n${expectedScreen}`);
     await page.keyboard.press('Enter');
-    await page.waitForFunction(() => window.telefonszamlaPage.exitCode !== null);
-    if (await exitCode(page) !== 0) throw new Error(`exit code ${await exitCode(page)}`);
-    const minutes = await page.evaluate(async () => {
-      const link = document.getElementById('download');
-      return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
-    });
-    const wanted = Array.from(readFileSync(join(golden, 'sample_percek.txt')));
-    if (JSON.stringify(minutes) !== JSON.stringify(wanted)) throw new Error('another percek.txt');
+    expect(await ended(page) === 0, `exit code ${await exitCode(page)}`);
+    expect(sameBytes(await downloaded(page), sampleMinutes), 'another percek.txt');
+    expect((await text(page, '#outcome')).includes('written by this run on the sample log'),
+      await text(page, '#outcome'));
   },
-  async 'Ctrl-C at a prompt ends the run with 255 and ^C'(page) {
+  async 'Enter in the terminal starts a run, as Start does'(page) {
+    await until(page, (s) => s.includes('Press Enter here'), 'said how to start');
+    await page.click('#terminal');
+    await page.keyboard.press('Enter');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+  },
+  async 'Ctrl-C ends the run with 255 and ^C, and the earlier percek.txt is named as such'(page) {
     await startWithSample(page);
+    await answer(page, ...dialogue, '');
+    expect(await ended(page) === 0, 'the first run failed');
+    await page.click('#start');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
     await answer(page, '0612345678');
     await page.keyboard.type('12');
     await page.keyboard.down('Control');
     await page.keyboard.press('c');
     await page.keyboard.up('Control');
-    await page.waitForFunction(() => window.telefonszamlaPage.exitCode !== null);
-    if (await exitCode(page) !== 255) throw new Error(`exit code ${await exitCode(page)}`);
+    expect(await ended(page) === 255, `exit code ${await exitCode(page)}`);
     const lines = (await screen(page)).split('\n');
-    if (lines[3] !== 'óra: 12^C') throw new Error(`the screen:\n${lines.join('\n')}`);
+    expect(lines[3] === 'óra: 12^C', `the screen:\n${lines.join('\n')}`);
+    const outcome = await text(page, '#outcome');
+    expect(outcome.includes('did not write percek.txt') && outcome.includes('earlier percek.txt'),
+      outcome);
+    expect(sameBytes(await downloaded(page), sampleMinutes), 'not the earlier percek.txt');
   },
-  async 'a log that is not there is error 2'(page) {
+  async 'a chosen log with a bad record ends with 106 and its failure line'(page) {
+    const input = await page.$('#log');
+    await input.uploadFile(logFile('bad.txt', '6 59 59 7 2 10\r\n0612345678\r\n7 0 x 7 0 0\r\n'));
+    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('bad.txt'));
     await page.click('#start');
     await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
-    await answer(page, '0612345678', '10', '0', '0', '10', '1', '1');
-    await page.waitForFunction(() => window.telefonszamlaPage.exitCode !== null);
-    if (await exitCode(page) !== 2) throw new Error(`exit code ${await exitCode(page)}`);
-    const outcome = await page.$eval('#outcome', (element) => element.textContent);
-    if (!outcome.includes('Runtime error 002 at 0002:0012.')) throw new Error(outcome);
+    await answer(page, ...dialogue);
+    expect(await ended(page) === 106, `exit code ${await exitCode(page)}`);
+    const outcome = await text(page, '#outcome');
+    expect(outcome.includes('Runtime error 106 at 0002:006E.'), outcome);
+    // The sample again, and the chooser no longer names the file.
+    await page.click('#sample');
+    expect(await page.$eval('#log', (element) => element.value) === '', 'the chooser kept its file');
+    expect((await text(page, '#chosen')).includes('the sample log'), await text(page, '#chosen'));
   },
-  async 'a smaller window keeps the line being typed in view'(page) {
+  async 'a log dropped on the page is taken like a chosen one'(page) {
+    await page.evaluate(() => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File(['7 0 0 7 0 30\r\n0612345678\r\n'], 'dropped.txt'));
+      document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true,
+        cancelable: true }));
+    });
+    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('dropped.txt'));
+    await page.click('#start');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await answer(page, ...dialogue, '');
+    expect(await ended(page) === 0, `exit code ${await exitCode(page)}`);
+    expect(sameBytes(await downloaded(page), Buffer.from('1 0612345678\r\n')),
+      'another percek.txt');
+  },
+  async 'the terminal keeps 80 x 25 while the window has room, and follows it'(page) {
+    const sizes = [];
+    sizes.push(await size(page));
+    await page.evaluate(() => { for (let i = 0; i < 12; i++) window.dispatchEvent(new Event('resize')); });
+    sizes.push(await size(page));
     await startWithSample(page);
-    await answer(page, '3912345678', '10', '0', '0', '10');
-    await until(page, (s) => s.trimEnd().endsWith('perc:'), 'asked for the minute');
-    await page.setViewport({ width: 500, height: 150 });
-    await until(page, (s) => s.split('\n').length < 25 && s.trimEnd().endsWith('perc:'),
-      'kept the prompt in view');
-    await page.setViewport({ width: 1000, height: 800 });
-    await until(page, (s) => s.split('\n').length === 9 && s.trimEnd().endsWith('perc:'),
-      'brought the rows back');
+    sizes.push(await size(page));
+    for (const [width, height] of [[400, 800], [1000, 700], [1000, 300], [1000, 700]]) {
+      await page.setViewport({ width, height });
+      await pause(200);
+      sizes.push({ width, height, ...(await size(page)) });
+    }
+    const [loaded, repeated, started, phone, back, low, again] = sizes;
+    const full = (s) => s.columns === 80 && s.rows === 25;
+    expect(full(loaded) && full(repeated) && full(started) && full(back) && full(again),
+      JSON.stringify(sizes));
+    expect(phone.columns < 80 && phone.columns >= 20, JSON.stringify(phone));
+    expect(low.rows < 25 && low.columns === 80, JSON.stringify(low));
+    // At 1000 x 300 the whole terminal fits in the window.
+    await page.setViewport({ width: 1000, height: 300 });
+    await pause(200);
+    const box = await page.$eval('#terminal .xterm-screen', (element) => element.getBoundingClientRect().height);
+    expect(box <= 300, `a terminal ${box} px high in a window of 300`);
+  },
+  async 'text that comes as input, not keys, is typed once, with and without the screen reader'(page) {
+    const session = await page.createCDPSession();
+    for (const screenReader of [true, false]) {
+      await page.evaluate((on) => window.telefonszamlaPage.screenReader(on), screenReader);
+      await page.click('#start');
+      await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+      await session.send('Input.insertText', { text: '39á' });
+      await session.send('Input.imeSetComposition', { text: 'x', selectionStart: 1, selectionEnd: 1 });
+      await session.send('Input.insertText', { text: '12' });
+      await page.keyboard.type('3');
+      await until(page, (s) => s.startsWith('Adjon meg egy telefonszámot!: 39á123'),
+        `typed the input (screen reader ${screenReader})`);
+      const first = (await screen(page)).split('\n')[0];
+      expect(first === 'Adjon meg egy telefonszámot!: 39á123', first);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('c');
+      await page.keyboard.up('Control');
+      expect(await ended(page) === 255, 'the run did not end');
+    }
+  },
+  async 'on a phone, a tap on the terminal brings up its keyboard, and input is typed'(page) {
+    await page.setViewport({ width: 400, height: 800, isMobile: true, hasTouch: true });
+    await page.click('#start');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await page.evaluate(() => document.activeElement.blur());
+    const box = await page.$eval('#terminal .xterm-screen', (element) => {
+      const r = element.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    await page.touchscreen.tap(box.x, box.y);
+    expect(await page.evaluate(() => document.activeElement.classList.contains('xterm-helper-textarea')),
+      'the tap left the keyboard away');
+    const session = await page.createCDPSession();
+    await session.send('Input.insertText', { text: '0612' });
+    await until(page, (s) => s.startsWith('Adjon meg egy telefonsz') && s.includes('0612'), 'typed');
+  },
+  async 'the page explains itself, in English, with the program\'s screen marked Hungarian'(page) {
+    expect(await page.$eval('html', (element) => element.lang) === 'en', 'the page is not English');
+    expect(await page.$eval('#terminal', (element) => element.lang) === 'hu', 'the screen is not Hungarian');
+    const help = await text(page, '#help');
+    for (const word of ['óra', 'hour', 'perc', 'minute', 'mperc', 'second', 'exit code',
+      'Runtime error', 'call log']) {
+      expect(help.includes(word), `the explanations lack "${word}"`);
+    }
+    const sample = await page.evaluate(async () =>
+      (await (await fetch(document.getElementById('sample-view').href)).text()));
+    expect(sample.startsWith('6 59 59 7 2 10'), 'the sample is not one click away');
+    expect(await page.$eval('#sample-download', (element) => element.download) === 'hivasok.txt',
+      'the sample cannot be downloaded');
+    const manifest = await page.evaluate(async () =>
+      (await (await fetch(document.querySelector('link[rel=manifest]').href)).json()));
+    expect(manifest.name === 'telefonszamla' && manifest.icons.length > 0, 'no web manifest');
+  },
+  async 'once loaded, the page runs the sample with no network'(page) {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.reload();
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+    answering = false;
+    for (const socket of sockets) socket.destroy();
+    try {
+      await page.reload();
+      await page.waitForFunction(() => window.telefonszamlaPage !== undefined);
+      page.problems.length = 0;  // the reload's own refused requests
+      await startWithSample(page);
+      await answer(page, ...dialogue);
+      await until(page, (s) => s.includes('7469.57'), 'showed the summary offline');
+    } finally {
+      answering = true;
+    }
+    page.problems = page.problems.filter((problem) => !problem.includes('ERR_'));
+  },
+  async 'a long log does not freeze the page'(page) {
+    // 400,000 records, about 10 MB.
+    const records = [];
+    for (let i = 0; i < 400000; i++) {
+      records.push(`${i % 24} ${i % 60} 0 ${i % 24} ${(i + 7) % 60} 30\r\n06${String(i).padStart(8, '0')}\r\n`);
+    }
+    const input = await page.$('#log');
+    await input.uploadFile(logFile('long.txt', records.join('')));
+    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('long.txt'));
+    await page.click('#start');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    // The page's own thread keeps ticking while the log is read.
+    await page.evaluate(() => {
+      window.longestGap = 0;
+      let last = performance.now();
+      window.ticker = setInterval(() => {
+        const now = performance.now();
+        window.longestGap = Math.max(window.longestGap, now - last);
+        last = now;
+      }, 10);
+    });
+    await answer(page, ...dialogue);
+    await until(page, (s) => s.includes('fizetendô'), 'showed the summary', 120000);
+    const gap = await page.evaluate(() => { clearInterval(window.ticker); return window.longestGap; });
+    expect(gap < 250, `the page froze for ${gap.toFixed(0)} ms`);
   },
 };
 
 let failed = 0;
 for (const [name, run] of Object.entries(cases)) {
-  const page = await open();
+  const context = await browser.createBrowserContext();
+  const page = await open(1000, 700, { context });
   try {
     await run(page);
+    expect(page.problems.length === 0, `the page's console: ${page.problems.join('; ')}`);
     console.log(`ok   ${name}`);
   } catch (error) {
     failed++;
     console.log(`FAIL ${name}: ${error.message}`);
     await page.screenshot({ path: join(site, `failed-${Object.keys(cases).indexOf(name)}.png`) });
   }
-  await page.close();
+  await context.close();
 }
 await browser.close();
 server.close();
+rmSync(scratch, { recursive: true, force: true });
 console.log(`${Object.keys(cases).length - failed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

@@ -12,7 +12,25 @@ done
 (cd "$source/tests/e2e" &&
   TELEFONSZAMLA="$build/src/telefonszamla_node.js" TELEFONSZAMLA_WINE="node --no-experimental-fetch" \
   TELEFONSZAMLA_SOURCE="$source" python3 -m unittest \
-  test_single_call test_call_log test_summary test_command_line test_hostile.HostileLogs)
+  test_single_call test_call_log test_summary test_command_line test_hostile.HostileLogs \
+  test_hostile.HostileStreams.test_call_log_a_named_pipe)
+# Node puts the null device in place of a closed standard handle before the
+# program starts, so the program cannot know: a run with standard output
+# closed is complete, with nothing on standard error (the native program:
+# 162 at 0001:0162).
+workdir=$(mktemp -d)
+trap 'rm -rf "$workdir"' EXIT
+cp "$source/sample/hivasok.txt" "$workdir/"
+status=0
+(cd "$workdir" && printf '3912345678\n10\n0\n0\n10\n1\n1\n\n' |
+  node --no-experimental-fetch "$build/src/telefonszamla_node.js" 1>&- 2>"$workdir/stderr") ||
+  status=$?
+if [ "$status" -ne 0 ] || [ -s "$workdir/stderr" ] ||
+  ! cmp -s "$workdir/percek.txt" "$source/tests/e2e/golden/sample_percek.txt"; then
+  echo "the node build with standard output closed: exit $status, $(cat "$workdir/stderr")"
+  exit 1
+fi
+echo "the node build with standard output closed: complete, as node hides the closed handle"
 node "$source/tests/web/page_test.mjs" "$build/site" "$source/tests/e2e/golden"
 python3 - "$build/site" <<'PYTHON'
 import gzip, sys

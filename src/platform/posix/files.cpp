@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -84,6 +88,19 @@ Transfer Transferred(Call call) noexcept {
   return result;
 }
 
+#ifdef __EMSCRIPTEN__
+// The WebAssembly C library on node's files reads every file at the offset
+// it keeps, which a pipe refuses: a file that is no disk file is read from
+// where it is.
+// clang-format off
+EM_JS(void, ReadFromWhereItIs, (int handle), {
+  if (typeof FS !== 'undefined' && FS.getStream(handle)) FS.getStream(handle).seekable = false;
+});
+// clang-format on
+#else
+void ReadFromWhereItIs(Handle) noexcept {}
+#endif
+
 // The standard handles that the process was started without.
 bool Missing[StandardErrorHandle + 1] = {};
 
@@ -119,9 +136,7 @@ bool WaitUntilWritable(Handle handle) noexcept {
       fd_set output;
       FD_ZERO(&output);
       FD_SET(handle, &output);
-      const struct timespec limit {
-        timeout / 1000, timeout % 1000 * 1000000L
-      };
+      const struct timespec limit { timeout / 1000, timeout % 1000 * 1000000L };
       ready = ::pselect(handle + 1, nullptr, &output, nullptr, timeout < 0 ? nullptr : &limit,
                         held ? &previous : nullptr);
     } else if (timeout == 0) {
@@ -180,6 +195,7 @@ OpenResult OpenForReading(const char* name) noexcept {
     ::close(result.Opened);
     return {NoHandle, IoError::AccessDenied, false};
   }
+  if (!S_ISREG(status.st_mode)) ReadFromWhereItIs(result.Opened);
   return result;
 }
 
