@@ -48,4 +48,25 @@ Charset::Charset(CharsetName name) noexcept : single_(TableOf(name)) {
   }
 }
 
+std::string Charset::EncodeText(std::string_view utf8) const {
+  if (single_ == nullptr) return std::string(utf8);
+  std::string text;
+  Utf8Decoder decoder;
+  const auto byteOf = [this](char32_t c) {
+    if (c < 0x80) return static_cast<char>(c);
+    for (std::size_t b = 0x80; b < single_->size(); ++b) {
+      if ((*single_)[b] == c) return static_cast<char>(b);
+    }
+    return static_cast<char>(ReplacementCode);
+  };
+  for (const char byte : utf8) {
+    const Utf8Decoder::Result decoded = decoder.Feed(static_cast<std::uint8_t>(byte));
+    if (decoded.Broken) text += static_cast<char>(ReplacementCode);
+    if (decoded.Kind == Utf8Decoder::Step::Invalid) text += static_cast<char>(ReplacementCode);
+    if (decoded.Kind == Utf8Decoder::Step::Character) text += byteOf(decoded.Character);
+  }
+  if (decoder.InSequence()) text += static_cast<char>(ReplacementCode);
+  return text;
+}
+
 }  // namespace console

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "console/code_page.h"
 #include "platform/terminal.h"
@@ -27,6 +29,11 @@ class Charset {
     out[0] = static_cast<char>(byteOfCode_[code]);
     return 1;
   }
+
+  // Text in UTF-8 (a message of the program's own) in the set's bytes: a
+  // character that a single-byte set lacks, or a byte that is no UTF-8,
+  // as "?". UTF-8 stays as it is.
+  std::string EncodeText(std::string_view utf8) const;
 
   // Turns typed bytes into characters, one byte at a time, as Utf8Decoder
   // does; a byte of a single-byte set is its character at once.

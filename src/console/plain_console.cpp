@@ -2,10 +2,12 @@
 
 #include <array>
 
+#include "console/charset.h"
 #include "console/code_page.h"
 #include "console/console_output.h"
 #include "console/input_bytes.h"
 #include "console/line_editor.h"
+#include "platform/terminal.h"
 
 namespace console::plain {
 
@@ -18,7 +20,17 @@ struct PlainConsole {
   InputBytes Input;
   bool SkipLineFeed = false;  // the last line ended with CR: an LF after it belongs to it
   Utf8Decoder Utf8;
+  // A terminal that takes plain lines (a dumb one) is written in its
+  // character set, as every terminal is; pipes and files get UTF-8.
+  Charset Output{platform::HandleIsTerminal(platform::StandardOutputHandle)
+                     ? platform::TerminalEncoding()
+                     : platform::TextEncoding::Utf8};
 };
+
+PlainConsole& ThePlainConsole() noexcept {
+  static PlainConsole console;
+  return console;
+}
 
 // Room for a whole stream buffer of glyphs: nothing is allocated.
 struct PlainText {
@@ -30,16 +42,11 @@ struct PlainText {
     if (code == CarriageReturn || code == LineFeed) {
       Bytes[Length++] = static_cast<char>(code);
     } else {
-      Length += EncodeGlyph(code, Bytes.data() + Length);
+      Length += ThePlainConsole().Output.EncodeGlyph(code, Bytes.data() + Length);
     }
   }
   void Send() const noexcept { SendOutput({Bytes.data(), Length}); }
 };
-
-PlainConsole& ThePlainConsole() noexcept {
-  static PlainConsole console;
-  return console;
-}
 
 }  // namespace
 

@@ -5,7 +5,8 @@
 #include "textio/text_stream.h"
 
 // The console when standard input or output is not a terminal (pipes,
-// files, scripts): output is plain UTF-8 text with the line controls kept,
+// files, scripts, a dumb terminal): output is plain text with the line
+// controls kept, in UTF-8 (in the terminal's character set on a terminal),
 // and input comes a whole line at a time.
 namespace console::plain {
 

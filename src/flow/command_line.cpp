@@ -1,11 +1,15 @@
 #include "flow/command_line.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "console/charset.h"
+#include "console/code_page.h"
 #include "flow/version.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 
 namespace flow {
 
@@ -57,56 +61,144 @@ constexpr std::string_view Licence =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int Say(std::string_view text) noexcept {
-  const platform::WriteOutcome outcome =
-      platform::WriteAll(platform::StandardOutputHandle, {text.data(), text.size()});
-  if (outcome.Error == 0) return 0;
-  constexpr std::string_view Failed = "telefonszamla: write error\n";
-  platform::WriteAll(platform::StandardErrorHandle, {Failed.data(), Failed.size()});
+// The program's messages, in the words of the user's language.
+struct Words {
+  std::string_view Help;
+  std::string_view WriteError;
+  std::string_view Unrecognized;  // then the option, quoted
+  std::string_view Invalid;       // then the option's character, quoted
+  std::string_view TryHelp;
+};
+constexpr Words English{Help, "telefonszamla: write error\n", "telefonszamla: unrecognized option ",
+                        "telefonszamla: invalid option -- ",
+                        "Try 'telefonszamla --help' for more information.\n"};
+constexpr Words Hungarian{
+    HungarianHelp, "telefonszamla: írási hiba\n",
+    "telefonszamla: ismeretlen kapcsoló: ", "telefonszamla: érvénytelen kapcsoló -- ",
+    "További tudnivalók: 'telefonszamla --help'.\n"};
+
+// Writes the text, in the terminal's character set where the handle is a
+// terminal (pipes and files get UTF-8).
+platform::WriteOutcome WriteTo(platform::Handle handle, std::string_view text) noexcept {
+  try {
+    const std::string bytes = platform::HandleIsTerminal(handle)
+                                  ? console::Charset(platform::TerminalEncoding()).EncodeText(text)
+                                  : std::string(text);
+    return platform::WriteAll(handle, {bytes.data(), bytes.size()});
+  } catch (const std::bad_alloc&) {
+    return platform::WriteAll(handle, {text.data(), text.size()});
+  }
+}
+
+int Say(const Words& words, std::string_view text) noexcept {
+  if (WriteTo(platform::StandardOutputHandle, text).Error == 0) return 0;
+  WriteTo(platform::StandardErrorHandle, words.WriteError);
   return 1;
 }
 
-// An option the program does not know, as GNU programs say it.
-int Refuse(std::string_view argument) noexcept {
-  std::string text = "telefonszamla: ";
-  if (argument.starts_with("--")) {
-    text += "unrecognized option '";
-    text += argument;
-    text += "'\n";
-  } else {
-    text += "invalid option -- '";
-    text += argument.substr(1, 1);
-    text += "'\n";
+// An argument as it may be shown: control bytes and bytes that are no UTF-8
+// as \xHH, so that nothing typed on a command line can steer the terminal.
+std::string Shown(std::string_view argument) {
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string shown;
+  console::Utf8Decoder decoder;
+  std::string pending;  // the bytes of the character being decoded
+  const auto escape = [&](std::string_view bytes) {
+    for (const char byte : bytes) {
+      const auto value = static_cast<std::uint8_t>(byte);
+      shown += "\\x";
+      shown += Hex[value >> 4];
+      shown += Hex[value & 0xF];
+    }
+  };
+  for (const char byte : argument) {
+    const console::Utf8Decoder::Result decoded = decoder.Feed(static_cast<std::uint8_t>(byte));
+    if (decoded.Broken) {
+      escape(pending);
+      pending.clear();
+    }
+    pending += byte;
+    if (decoded.Kind == console::Utf8Decoder::Step::Pending) continue;
+    const char32_t c = decoded.Character;
+    const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+    if (decoded.Kind == console::Utf8Decoder::Step::Invalid || control) {
+      escape(pending);
+    } else {
+      shown += pending;
+    }
+    pending.clear();
   }
-  text += "Try 'telefonszamla --help' for more information.\n";
-  platform::WriteAll(platform::StandardErrorHandle, {text.data(), text.size()});
+  escape(pending);  // cut short by the end
+  return shown;
+}
+
+// An option the program does not know, as GNU programs say it.
+int Refuse(const Words& words, std::string_view said, std::string_view option) noexcept {
+  try {
+    std::string text(said);
+    text += '\'';
+    text += Shown(option);
+    text += "'\n";
+    text += words.TryHelp;
+    WriteTo(platform::StandardErrorHandle, text);
+  } catch (const std::bad_alloc&) {
+    WriteTo(platform::StandardErrorHandle, words.TryHelp);
+  }
   return 2;
+}
+
+// The length of the UTF-8 character that the text starts with (1 for a
+// byte that starts none).
+std::size_t CharacterLength(std::string_view text) noexcept {
+  const auto first = static_cast<std::uint8_t>(text[0]);
+  const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  std::size_t taken = 1;
+  while (taken < length && taken < text.size() &&
+         (static_cast<std::uint8_t>(text[taken]) & 0xC0) == 0x80) {
+    ++taken;
+  }
+  return taken;
 }
 
 }  // namespace
 
 std::optional<int> AnswerCommandLine(std::span<char* const> arguments) noexcept {
+  const Words& words = platform::LanguageIsHungarian() ? Hungarian : English;
   bool version = false;
   bool help = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
+    if (argument == "--help") {
       help = true;
-    } else if (argument == "--version" || argument == "-V") {
+    } else if (argument == "--version") {
       version = true;
     } else if (argument == "--") {
       break;  // what follows is no option
+    } else if (argument.starts_with("--")) {
+      return Refuse(words, words.Unrecognized, argument);
     } else if (argument.size() > 1 && argument[0] == '-') {
-      return Refuse(argument);
+      // Short options, one or more together, as getopt takes them.
+      for (std::string_view rest = argument.substr(1); !rest.empty();) {
+        const std::size_t length = CharacterLength(rest);
+        const std::string_view option = rest.substr(0, length);
+        if (option == "h") {
+          help = true;
+        } else if (option == "V") {
+          version = true;
+        } else {
+          return Refuse(words, words.Invalid, option);
+        }
+        rest.remove_prefix(length);
+      }
     }
   }
-  if (help) return Say(platform::LanguageIsHungarian() ? HungarianHelp : Help);
+  if (help) return Say(words, words.Help);
   if (!version) return std::nullopt;
   std::string text = "telefonszamla ";
   text += Version;
   text += '\n';
   text += Licence;
-  return Say(text);
+  return Say(words, text);
 }
 
 }  // namespace flow

@@ -42,6 +42,8 @@ std::uint16_t RestoreTerminal() noexcept;
 // included, common where the locale is simply unset). Asked once.
 enum class TextEncoding : std::uint8_t { Utf8, Latin1, Latin2, Latin9, Cp437, Cp852 };
 TextEncoding TerminalEncoding() noexcept;
+// Whether the handle is a terminal, which then speaks TerminalEncoding().
+bool HandleIsTerminal(Handle handle) noexcept;
 
 // The terminal's size; 80 x 25 when it gives none.
 TerminalSize QueryTerminalSize() noexcept;

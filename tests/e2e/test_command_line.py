@@ -54,8 +54,17 @@ class Options(unittest.TestCase):
                 self.assertEqual(completed.stdout.decode().splitlines()[0], first)
 
     def test_unknown_options_are_refused(self):
+        # What a user typed is shown, but control bytes and bytes that are
+        # no UTF-8 as \xHH; among short options, the first unknown one.
         for option, said in (("--hlep", "unrecognized option '--hlep'"),
-                             ("-x", "invalid option -- 'x'")):
+                             ("-x", "invalid option -- 'x'"),
+                             ("-xyz", "invalid option -- 'x'"),
+                             ("-hVq", "invalid option -- 'q'"),
+                             ("-é", "invalid option -- 'é'"),
+                             ("--\x1b]0;PWN\x07", "unrecognized option '--\\x1B]0;PWN\\x07'"),
+                             ("-\x9b", "invalid option -- '\\xC2\\x9B'"),  # a C1 control in UTF-8
+                             (b"--\xff".decode("utf-8", "surrogateescape"),
+                              "unrecognized option '--\\xFF'")):
             with self.subTest(option=option):
                 completed = run_with(option)
                 self.assertEqual(completed.returncode, 2)
@@ -63,6 +72,24 @@ class Options(unittest.TestCase):
                 self.assertEqual(completed.stderr.decode().replace("\r\n", "\n"),
                                  f"telefonszamla: {said}\n"
                                  "Try 'telefonszamla --help' for more information.\n")
+
+    def test_short_options_combine_as_getopt_takes_them(self):
+        help_text = run_with("--help").stdout
+        version_text = run_with("--version").stdout
+        for options, expected in (("-hV", help_text), ("-Vh", help_text), ("-hh", help_text),
+                                  ("-VV", version_text)):
+            with self.subTest(options=options):
+                completed = run_with(options)
+                self.assertEqual((completed.returncode, completed.stdout), (0, expected))
+
+    @unittest.skipIf(RUNNER, "wine takes the user's language from its prefix, not the locale")
+    def test_one_language_per_run(self):
+        environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+        completed = run_with("--hlep", env=dict(environment, LANG="hu_HU.UTF-8"))
+        self.assertEqual(completed.returncode, 2)
+        self.assertEqual(completed.stderr.decode(),
+                         "telefonszamla: ismeretlen kapcsoló: '--hlep'\n"
+                         "További tudnivalók: 'telefonszamla --help'.\n")
 
     def test_help_comes_first_wherever_it_stands(self):
         self.assertTrue(run_with("x", "--version", "--help").stdout.startswith(b"Usage:"))

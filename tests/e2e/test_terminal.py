@@ -367,13 +367,57 @@ class Latin2Terminal(unittest.TestCase):
     """A terminal in a Latin-2 locale (hu_HU.ISO-8859-2) is spoken to in
     Latin-2, and what is typed in it is read back through the same table."""
 
+    def setUp(self):
+        need("localedef")
+        self.locales = new_workdir()
+        made = subprocess.run(["localedef", "-i", "hu_HU", "-f", "ISO-8859-2",
+                               str(self.locales / "hu_HU.ISO-8859-2")], capture_output=True)
+        self.assertEqual(made.returncode, 0, made.stderr)
+
+    def run_on_terminal(self, arguments=(), term="xterm", stdin=None):
+        """What the program writes to a Latin-2 terminal, until it ends."""
+        import pty
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(LOG)
+        pid, master = pty.fork()
+        if pid == 0:
+            os.chdir(workdir)
+            os.environ.update(TERM=term, LOCPATH=str(self.locales), LC_ALL="hu_HU.ISO-8859-2")
+            if stdin is not None:
+                (workdir / "answers").write_bytes(stdin)
+                os.dup2(os.open(workdir / "answers", os.O_RDONLY), 0)
+            os.execv(os.path.abspath(PROGRAM), ["telefonszamla", *arguments])
+        shown = b""
+        try:
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            os.close(master)
+            os.waitpid(pid, 0)
+        return shown
+
+    def test_help_and_plain_lines_in_the_locales_character_set(self):
+        # --help, and a dumb terminal's plain lines: Latin-2, no UTF-8.
+        help_text = self.run_on_terminal(["--help"])
+        self.assertTrue(help_text.startswith(b"Haszn\xe1lat: telefonszamla [KAPCSOL\xd3]"),
+                        help_text[:2000])
+        self.assertIn(b"\xf5", help_text)  # the ő of "csúcsidős"
+        plain = self.run_on_terminal(term="dumb", stdin=b"3912345678\n10\n0\n0\n10\n1\n1\n\n")
+        self.assertIn(b"Adjon meg egy telefonsz\xe1mot!: ", plain)
+        self.assertIn(b"fizetend\xf4 : ", plain)
+        for shown in (help_text, plain):
+            self.assertNotIn(b"\xc3", shown)  # no UTF-8 anywhere
+            self.assertNotIn(b"\xc5", shown)
+
     def test_text_and_keys_in_the_locales_character_set(self):
         import pty
-        need("localedef")
-        locales = new_workdir()
-        made = subprocess.run(["localedef", "-i", "hu_HU", "-f", "ISO-8859-2",
-                               str(locales / "hu_HU.ISO-8859-2")], capture_output=True)
-        self.assertEqual(made.returncode, 0, made.stderr)
+        locales = self.locales
         workdir = new_workdir()
         (workdir / "hivasok.txt").write_bytes(LOG)
         pid, master = pty.fork()

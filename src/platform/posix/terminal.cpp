@@ -70,6 +70,8 @@ TextEncoding TerminalEncoding() noexcept {
   return TextEncoding::Utf8;
 }
 
+bool HandleIsTerminal(Handle handle) noexcept { return ::isatty(handle) == 1; }
+
 bool StandardStreamsAreTerminal() noexcept {
   // A dumb terminal (an editor's shell buffer, a driving script) shows no
   // sequences and sends a line feed for Enter: it gets plain lines.

@@ -47,6 +47,8 @@ std::uint16_t Send(const char (&sequence)[N]) noexcept {
 
 bool StandardStreamsAreTerminal() noexcept { return PageHasTerminal() != 0; }
 
+bool HandleIsTerminal(Handle) noexcept { return PageHasTerminal() != 0; }
+
 // The page's terminal component speaks UTF-8.
 TextEncoding TerminalEncoding() noexcept { return TextEncoding::Utf8; }
 

@@ -120,6 +120,8 @@ TextEncoding TerminalEncoding() noexcept { return TextEncoding::Utf8; }
 
 bool StandardStreamsAreTerminal() noexcept { return IsConsole(Input()) && IsConsole(Output()); }
 
+bool HandleIsTerminal(Handle handle) noexcept { return IsConsole(windows::SystemHandleOf(handle)); }
+
 ScreenWriting EnterProgramMode() noexcept {
   if (ModesChanged != 0) return WithoutSequences ? ScreenWriting::Cells : ScreenWriting::Sequences;
   if (!GetConsoleMode(Input(), &SavedInputMode) || !GetConsoleMode(Output(), &SavedOutputMode)) {
