@@ -14,6 +14,9 @@ CROSS_TARGETS ?= aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 CLANGXX ?= clang++-14
+# A toolchain file counts only when its build folder is made; given again
+# to a folder made already, CMake would warn that it went unused.
+toolchain = $(if $(wildcard $(1)/CMakeCache.txt),,-DCMAKE_TOOLCHAIN_FILE=$(2))
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
@@ -38,27 +41,38 @@ run:
 	cmake --build $(RUN_DIR) --target telefonszamla
 	cd sample && ../$(RUN_DIR)/src/telefonszamla
 
-# Installs the program, its manual pages and its documents under PREFIX,
-# from a build folder of its own, whose install_manifest.txt lists them.
+# Installs the program, its manual pages and its documents under PREFIX
+# (below DESTDIR, when given, for staging), from a build folder of its own,
+# whose install_manifest.txt lists them; where they went is recorded beside it.
 install:
 	cmake -S . -B $(INSTALL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
 	cmake --build $(INSTALL_DIR)
-	cmake --install $(INSTALL_DIR) --prefix $(PREFIX)
-	@cd $(PREFIX) && pwd > $(CURDIR)/$(INSTALL_DIR)/installed_prefix
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install $(INSTALL_DIR) --prefix $(PREFIX)
+	@cd "$(if $(DESTDIR),$(abspath $(DESTDIR)))$(PREFIX)" && pwd > $(abspath $(INSTALL_DIR))/installed_prefix
+	@printf '%s\n' "$(if $(DESTDIR),$(abspath $(DESTDIR)))" > $(INSTALL_DIR)/installed_destdir
 
-# Removes exactly what the last make install put in place, and the folders
-# under its prefix that it leaves empty.
+# Removes exactly what the last make install put in place, where it put it
+# (below the DESTDIR it was given), and the folders under its prefix that it
+# leaves empty; refuses when told another DESTDIR, and when there is no
+# record of an install.
 uninstall:
-	@test -f $(INSTALL_DIR)/install_manifest.txt || \
-	  { echo "nothing to uninstall: no $(INSTALL_DIR)/install_manifest.txt"; exit 1; }
-	@prefix=$$(cat $(INSTALL_DIR)/installed_prefix); \
+	@test -f $(INSTALL_DIR)/install_manifest.txt -a -f $(INSTALL_DIR)/installed_destdir || \
+	  { echo "nothing to uninstall: no record of an install in $(INSTALL_DIR)"; exit 1; }
+	@recorded=$$(cat $(INSTALL_DIR)/installed_destdir); \
+	if [ -n "$(DESTDIR)" ] && [ "$(abspath $(DESTDIR))" != "$$recorded" ]; then \
+	  echo "the last install went to DESTDIR=$${recorded:-(none)}, not $(abspath $(DESTDIR)): nothing removed"; \
+	  exit 1; fi; \
+	prefix=$$(cat $(INSTALL_DIR)/installed_prefix); removed=0; \
 	while IFS= read -r file || [ -n "$$file" ]; do \
-	  rm -f "$$file"; folder=$$(dirname "$$file"); \
+	  [ -e "$$recorded$$file" ] || [ -L "$$recorded$$file" ] || continue; \
+	  rm -f "$$recorded$$file" && removed=$$((removed + 1)); folder=$$(dirname "$$recorded$$file"); \
 	  while [ "$$folder" != "$$prefix" ] && [ "$${folder#$$prefix/}" != "$$folder" ] && \
 	    rmdir "$$folder" 2>/dev/null; do folder=$$(dirname "$$folder"); done; \
-	done < $(INSTALL_DIR)/install_manifest.txt
-	@echo "uninstalled $$(grep -c '' $(INSTALL_DIR)/install_manifest.txt) files"
+	done < $(INSTALL_DIR)/install_manifest.txt; \
+	rm -f $(INSTALL_DIR)/install_manifest.txt $(INSTALL_DIR)/installed_prefix \
+	  $(INSTALL_DIR)/installed_destdir; \
+	echo "uninstalled $$removed files from $$prefix"
 
 # A Debian package and a tar archive, in $(PACKAGE_DIR), with the Linux
 # tools alone; and a zip of the Windows program in $(WINDOWS_DIR) when
@@ -69,7 +83,8 @@ package:
 	cmake --build $(PACKAGE_DIR)
 	cd $(PACKAGE_DIR) && cpack
 	@if command -v aarch64-linux-gnu-g++ >/dev/null; then \
-	  cmake -S . -B $(PACKAGE_DIR)-arm64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  cmake -S . -B $(PACKAGE_DIR)-arm64 -G Ninja \
+	    $(call toolchain,$(PACKAGE_DIR)-arm64,cmake/aarch64-linux-gnu.cmake) \
 	    -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_TESTS=OFF -DTELEFONSZAMLA_DEBIAN_FILES=ON \
 	    >/dev/null && cmake --build $(PACKAGE_DIR)-arm64 && cd $(PACKAGE_DIR)-arm64 && cpack -G DEB; \
 	else echo "no aarch64 cross compiler: the arm64 package is not made"; fi
@@ -80,7 +95,8 @@ package:
 # The Windows program, cross-compiled with mingw-w64 and linked statically:
 # $(WINDOWS_DIR)/src/telefonszamla.exe, with the unit tests of its pure parts.
 windows:
-	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja \
+	  $(call toolchain,$(WINDOWS_DIR),cmake/mingw-w64-x86_64.cmake) \
 	  -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_WERROR=ON >/dev/null
 	cmake --build $(WINDOWS_DIR)
 
@@ -110,7 +126,9 @@ web-serve: web
 # big-endian s390x, each in build-<target>, statically linked.
 cross:
 	@for target in $(CROSS_TARGETS); do \
-	  cmake -S . -B $(BUILD_DIR)-$$target -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/$$target.cmake \
+	  toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/$$target.cmake; \
+	  [ -f $(BUILD_DIR)-$$target/CMakeCache.txt ] && toolchain=; \
+	  cmake -S . -B $(BUILD_DIR)-$$target -G Ninja $$toolchain \
 	    -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_WERROR=ON >/dev/null && \
 	  cmake --build $(BUILD_DIR)-$$target || exit 1; \
 	done

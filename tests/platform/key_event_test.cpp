@@ -60,6 +60,10 @@ TEST(KeyEventTest, EveryModifierOfTheKeysTheEditorKnows) {
       {"alt let go after 0225 on the keypad", {false, VirtualKey::Alt, u'á', 0, 1}, "\xc3\xa1"},
       {"alt let go with nothing typed", {false, VirtualKey::Alt, 0, 0, 1}, ""},
       {"a keypad digit while alt is held", {true, 0x61, 0, Alt, 1}, ""},
+      {"alt let go after 027 on the keypad: the esc key",
+       {false, VirtualKey::Alt, 0x1B, 0, 1},
+       "\x1b[27u"},
+      {"an escape typed by a key of no name", {true, 0, 0x1B, 0, 1}, "\x1b[27u"},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(BytesOf(c.Event), c.Bytes) << c.Name;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::uint32_t AltKeys = Modifier::LeftAlt | Modifier::RightAlt;
 constexpr std::uint32_t CtrlKeys = Modifier::LeftCtrl | Modifier::RightCtrl;
+constexpr char32_t EscapeUnit = 0x1B;
 
 // The bytes of the keys that type no character of their own.
 std::string_view SequenceOf(std::uint16_t key) noexcept {
@@ -67,6 +68,15 @@ std::size_t BytesOfKey(const KeyEvent& event, PendingHalf& pending, std::uint8_t
     if (event.Unit == 0) break;  // a shift or control key alone
     const char32_t character = CharacterOfUnit(event.Unit, pending);
     if (character == 0) continue;
+    // An escape typed as a character (Alt with 0 2 7 on the keypad, or a
+    // key event that carries it) is the Esc key: a raw escape byte would
+    // start a sequence and swallow the keys after it.
+    if (character == EscapeUnit) {
+      const std::string_view escape = SequenceOf(VirtualKey::Escape);
+      std::memcpy(out + length, escape.data(), escape.size());
+      length += escape.size();
+      continue;
+    }
     char bytes[MaxUtf8Bytes];
     const std::size_t count = EncodeUtf8(character, bytes);
     std::memcpy(out + length, bytes, count);

@@ -66,7 +66,7 @@ bool IsEndingSignal(int signal) noexcept {
 }
 
 // What each signal had before the run took it.
-struct sigaction Saved[SignalCount]{};
+struct sigaction Saved[SignalCount] {};
 bool Taken[SignalCount]{};
 // The ending signals that the run took over (with the break, when taken):
 // those that the flow watches.
