@@ -37,9 +37,17 @@ endif()
 # package alone, not to an installation under a prefix.
 option(TELEFONSZAMLA_DEBIAN_FILES "Install the files of the Debian package" OFF)
 if(TELEFONSZAMLA_DEBIAN_FILES)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME telefonszamla)
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME telefonszamla
+    COMPONENT debian)
 endif()
+# The tar archive is not a Debian package: it holds the rest alone.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/package_per_generator.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE}
+  "if(CPACK_GENERATOR STREQUAL \"TGZ\")\n"
+  "  set(CPACK_INSTALL_CMAKE_PROJECTS \"${CMAKE_BINARY_DIR};telefonszamla;Unspecified;/\")\n"
+  "endif()\n")
 
 include(CPack)

@@ -11,6 +11,12 @@ namespace platform {
 // for the texts that speak English elsewhere.
 bool LanguageIsHungarian() noexcept;
 
+// Before a failure ends the process: where the program's console is its
+// own and closes with it (on Windows, a program started by a double click:
+// no shell shares its console), says so and waits for Enter, so that the
+// failure line can be read. Elsewhere, and from a shell, nothing.
+void KeepFailureInView() noexcept;
+
 // Ends the process by the signal, with its default reaction, so that whoever
 // waits for it learns which signal it was; 128 + signal where it cannot.
 [[noreturn]] void EndBySignal(int signal) noexcept;

@@ -113,7 +113,10 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   // The stop's own output (the break shown, what the console still held,
   // the terminal given back) that standard output lost.
   if (outcome.Why != Ending::Failure) FailOnLostOutput(outcome, lineHandle);
-  if (outcome.Why == Ending::Failure) WriteFailureLine(outcome, lineHandle);
+  if (outcome.Why == Ending::Failure) {
+    WriteFailureLine(outcome, lineHandle);
+    platform::KeepFailureInView();
+  }
   if (outcome.Why == Ending::Signal) platform::EndBySignal(outcome.Signal);
   Exit(outcome.ExitCode);
 }

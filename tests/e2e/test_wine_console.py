@@ -90,6 +90,27 @@ class WineConsole(TerminalCase):
         self.assert_given_back(pane, 255)
         self.assertEqual(pane.text().split("\n")[3], "óra: 12^C")
 
+    def test_a_failure_waits_for_enter_only_on_a_console_of_its_own(self):
+        # The program alone on its console, as after a double click (wine's
+        # console in a terminal has no shell of Windows on it): the failure
+        # line stays until Enter. Started from cmd, the console's other
+        # process, it ends at once.
+        pane = self.open(log=None)
+        self.answer(pane, "0612345678", "10", "0", "0", "10", "1", "1")
+        pane.wait_for(lambda s: "Press Enter to close this window." in s, timeout=30)
+        self.assertIn("Runtime error 002 at 0002:0012.", pane.text())
+        time.sleep(0.5)
+        self.assertFalse(pane.status.exists(), "the run ended without waiting for Enter")
+        pane.press("Enter")
+        code, _ = pane.wait_for_exit(timeout=30)
+        self.assertEqual(code, 2)
+        from_cmd = self.in_cmd("%P", log=None)
+        from_cmd.wait_for(lambda s: "Adjon meg" in s, timeout=30)
+        self.answer(from_cmd, "0612345678", "10", "0", "0", "10", "1", "1")
+        code, _ = from_cmd.wait_for_exit(timeout=30)
+        self.assertEqual(code, 2)
+        self.assertNotIn("Press Enter", from_cmd.text())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -105,6 +105,10 @@ def main() -> int:
             names = archive.getnames()
         check(any(n.endswith("/bin/telefonszamla") for n in names), "the archive holds the program",
               problems)
+        debian = [n for n in names if n.endswith(("/copyright", "/changelog.gz", "/lintian"))
+                  or "/lintian/" in n]
+        check(not debian, f"the archive holds none of the Debian package's own files {debian}",
+              problems)
     if len(sys.argv) > 2:
         windows = Path(sys.argv[2]) / f"telefonszamla-{version}-windows-x86_64.zip"
         check(windows.exists(), f"{windows.name} was made", problems)
@@ -113,7 +117,14 @@ def main() -> int:
                 names = {Path(n).name for n in archive.namelist() if not n.endswith("/")}
                 program = next((archive.read(n) for n in archive.namelist()
                                 if n.endswith("telefonszamla.exe")), b"")
-            check(names == {"telefonszamla.exe", "hivasok.txt", "LICENSE", "README-Windows.txt"},
+                texts = {Path(n).name: archive.read(n) for n in archive.namelist()
+                         if n.endswith((".txt")) and not n.endswith("hivasok.txt")}
+            for name, text in sorted(texts.items()):
+                lone = text.replace(b"\r\n", b"").count(b"\n")
+                check(lone == 0 and text.endswith(b"\r\n"),
+                      f"{name} in the zip has CR LF line ends ({lone} without CR)", problems)
+            check(names == {"telefonszamla.exe", "hivasok.txt", "LICENSE.txt",
+                            "README-Windows.txt"},
                   f"the zip holds the program, the sample log, the licence and the Windows "
                   f"read-me, and nothing else ({sorted(names)})", problems)
             utf16 = lambda text: text.encode("utf-16-le")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Two builds of the program from folders of different names must give the
 # same binary, byte for byte, debugging information included; the same for
-# the Windows program, when its compiler is there.
+# the Windows program and its zip, when its compiler is there.
 set -euo pipefail
 source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -25,4 +25,12 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
   cmp "$work/first/build-windows/src/telefonszamla.exe" \
     "$work/second-of-another-length/build-windows/src/telefonszamla.exe"
   echo "reproducible: the same Windows program from two folders"
+  # The zip, made at two moments from two folders.
+  for folder in first "second-of-another-length"; do
+    (cd "$work/$folder/build-windows" && cpack >/dev/null)
+    sleep 1
+  done
+  cmp "$work"/first/build-windows/telefonszamla-*-windows-x86_64.zip \
+    "$work"/second-of-another-length/build-windows/telefonszamla-*-windows-x86_64.zip
+  echo "reproducible: the same Windows zip from two folders, made at two moments"
 fi

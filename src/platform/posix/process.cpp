@@ -34,4 +34,7 @@ void EndBySignal(int signal) noexcept {
   ::_exit(128 + signal);
 }
 
+// A terminal stays when the program ends.
+void KeepFailureInView() noexcept {}
+
 }  // namespace platform

@@ -23,4 +23,7 @@ void EndBySignal(int signal) noexcept { emscripten_force_exit(128 + signal); }
 
 bool LanguageIsHungarian() noexcept { return PageLanguageIsHungarian() != 0; }
 
+// A terminal stays when the program ends.
+void KeepFailureInView() noexcept {}
+
 }  // namespace platform
