@@ -9,8 +9,9 @@ INSTALL_DIR ?= $(BUILD_DIR)-install
 WINDOWS_DIR ?= $(BUILD_DIR)-windows
 WEB_DIR ?= $(BUILD_DIR)-web
 WEB_PORT ?= 8000
-# Other machines, cross-compiled and run under qemu-user.
-CROSS_TARGETS ?= aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu
+# Other machines, cross-compiled and run under qemu-user; and this machine
+# with LLVM's C++ library, tested the same way (build-libcxx).
+CROSS_TARGETS ?= aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu arm-linux-gnueabihf riscv64-linux-gnu
 FUZZ_SECONDS ?= 30
 BUILD_TYPE ?= RelWithDebInfo
 CLANGXX ?= clang++-14
@@ -122,10 +123,12 @@ web:
 web-serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_DIR)/site $(WEB_PORT)
 
-# The program and its unit tests for 64-bit ARM, 32-bit x86 and the
-# big-endian s390x, each in build-<target>, statically linked.
+# The program and its unit tests for 64-bit and 32-bit ARM, 32-bit x86,
+# the big-endian s390x and 64-bit RISC-V, each in build-<target>, linked
+# statically; and with clang and LLVM's C++ library (libc++, as on macOS and
+# the BSDs) in build-libcxx.
 cross:
-	@for target in $(CROSS_TARGETS); do \
+	@for target in $(CROSS_TARGETS) libcxx; do \
 	  toolchain=-DCMAKE_TOOLCHAIN_FILE=cmake/$$target.cmake; \
 	  [ -f $(BUILD_DIR)-$$target/CMakeCache.txt ] && toolchain=; \
 	  cmake -S . -B $(BUILD_DIR)-$$target -G Ninja $$toolchain \
@@ -149,10 +152,10 @@ test: build build-sanitize windows cross web package
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 	tests/windows/run_under_wine.sh $(WINDOWS_DIR)
 	tests/web/run_under_node.sh $(WEB_DIR)
-	@printf '%s\n' $(CROSS_TARGETS) | xargs -P 3 -I{} sh -c \
+	@printf '%s\n' $(CROSS_TARGETS) libcxx | xargs -P 3 -I{} sh -c \
 	  'tests/cross/run_under_qemu.sh $(BUILD_DIR)-{} > $(BUILD_DIR)-{}/qemu-tests.log 2>&1 \
-	   && echo "{}: unit and pipe tests passed under qemu" \
-	   || { cat $(BUILD_DIR)-{}/qemu-tests.log; echo "{}: FAILED under qemu"; exit 1; }'
+	   && echo "{}: unit and pipe tests passed" \
+	   || { cat $(BUILD_DIR)-{}/qemu-tests.log; echo "{}: FAILED"; exit 1; }'
 	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR) $(PACKAGE_DIR)-arm64
 	tests/package/reproducible.sh
 	tests/package/install.sh
@@ -184,4 +187,4 @@ bench:
 
 clean:
 	rm -rf $(BUILD_DIR) $(RUN_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(PACKAGE_DIR) \
-	  $(INSTALL_DIR) $(WINDOWS_DIR) $(WEB_DIR) $(addprefix $(BUILD_DIR)-,$(CROSS_TARGETS)) $(PACKAGE_DIR)-arm64
+	  $(INSTALL_DIR) $(WINDOWS_DIR) $(WEB_DIR) $(addprefix $(BUILD_DIR)-,$(CROSS_TARGETS) libcxx) $(PACKAGE_DIR)-arm64

@@ -12,7 +12,7 @@ set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYS
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Another machine's package names that machine, as Debian calls it.
 if(CMAKE_CROSSCOMPILING)
-  set(debian_architectures aarch64 arm64 i686 i386 s390x s390x)
+  set(debian_architectures aarch64 arm64 i686 i386 s390x s390x arm armhf riscv64 riscv64)
   list(FIND debian_architectures ${CMAKE_SYSTEM_PROCESSOR} found)
   if(found GREATER_EQUAL 0)
     math(EXPR found "${found} + 1")
