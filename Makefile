@@ -9,6 +9,9 @@ INSTALL_DIR ?= $(BUILD_DIR)-install
 WINDOWS_DIR ?= $(BUILD_DIR)-windows
 WEB_DIR ?= $(BUILD_DIR)-web
 WEB_PORT ?= 8000
+# Empty: make test neither builds nor tests the page (its packages come from
+# the npm registry, which a machine with no network cannot reach).
+WEB_TESTS ?= yes
 # Other machines, cross-compiled and run under qemu-user; and this machine
 # with LLVM's C++ library, tested the same way (build-libcxx).
 CROSS_TARGETS ?= aarch64-linux-gnu i686-linux-gnu s390x-linux-gnu arm-linux-gnueabihf riscv64-linux-gnu
@@ -146,12 +149,12 @@ build-sanitize:
 # Every test, on the plain build and again on the sanitized one; the
 # Windows build under wine; the packages, checked and run; two builds from
 # different folders compared; then the format and static checks.
-test: build build-sanitize windows cross web package
+test: build build-sanitize windows cross $(if $(WEB_TESTS),web) package
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 	tests/windows/run_under_wine.sh $(WINDOWS_DIR)
-	tests/web/run_under_node.sh $(WEB_DIR)
+	$(if $(WEB_TESTS),tests/web/run_under_node.sh $(WEB_DIR),@echo "WEB_TESTS is empty: the page and the WebAssembly program are not tested")
 	@printf '%s\n' $(CROSS_TARGETS) libcxx | xargs -P 3 -I{} sh -c \
 	  'tests/cross/run_under_qemu.sh $(BUILD_DIR)-{} > $(BUILD_DIR)-{}/qemu-tests.log 2>&1 \
 	   && echo "{}: unit and pipe tests passed" \
