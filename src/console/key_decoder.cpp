@@ -20,6 +20,16 @@ constexpr KeyPress BackspaceKey{Backspace};
 constexpr std::uint32_t AltBit = 2;
 constexpr std::uint32_t ControlBit = 4;
 constexpr std::uint32_t MetaBit = 8;
+// The kitty protocol's event of a key: 1 pressed, 2 repeated, 3 released.
+constexpr std::uint32_t ReleaseEvent = 3;
+constexpr std::size_t MouseReportBytes = 3;
+constexpr std::uint8_t Bell = 0x07;
+
+// The introducers of the strings that terminals send as replies: OSC, DCS,
+// APC, PM and SOS.
+constexpr bool IntroducesString(std::uint8_t byte) noexcept {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
 
 // A key that a terminal sends as its Unicode code and modifiers (CSI-u and
 // xterm's modifyOtherKeys): what the PC keyboard gives for it.
@@ -69,7 +79,8 @@ int KeyDecoder::WaitMs() const noexcept {
   switch (state_) {
     case State::Ground: return -1;
     case State::LateTail: return LateTailMs;
-    default: return EscapeWaitMs;
+    case State::Escape: return EscapeWaitMs;
+    default: return late_ ? LateTailMs : EscapeWaitMs;
   }
 }
 
@@ -79,7 +90,14 @@ void KeyDecoder::Timeout() noexcept {
     state_ = State::LateTail;
     return;
   }
-  state_ = State::Ground;  // a sequence cut off by silence is dropped
+  // Silence inside a sequence: its rest may still come over a slow link,
+  // and is swallowed; a second silence drops it.
+  if (state_ != State::Ground && state_ != State::LateTail && !late_) {
+    late_ = true;
+    return;
+  }
+  state_ = State::Ground;
+  late_ = false;
 }
 
 void KeyDecoder::StartSequence(State state) noexcept {
@@ -88,16 +106,34 @@ void KeyDecoder::StartSequence(State state) noexcept {
   parameterCount_ = 0;
   privateMarker_ = false;
   intermediate_ = false;
+  subParameter_ = false;
+  event_ = 0;
+  remaining_ = MaxStringBytes;
+}
+
+void KeyDecoder::FinishIgnored() noexcept {
+  state_ = State::Ground;
+  if (!late_) Emit(IgnoredKey);
+  late_ = false;
 }
 
 void KeyDecoder::Parameter(std::uint8_t byte) noexcept {
   if (byte >= '0' && byte <= '9') {
     if (parameterCount_ == 0) parameterCount_ = 1;
-    std::uint32_t& value = parameters_[parameterCount_ - 1];
+    // Of the sub-parameters, only the event of the modifiers counts.
+    std::uint32_t& value = !subParameter_ ? parameters_[parameterCount_ - 1] : event_;
+    if (subParameter_ && parameterCount_ != 2) return;
     if (value < 1'000'000) value = value * 10 + (byte - unsigned{'0'});
-  } else if (byte == ';' || byte == ':') {
+  } else if (byte == ';') {
     if (parameterCount_ == 0) parameterCount_ = 1;
     if (parameterCount_ < MaxParameters) ++parameterCount_;
+    subParameter_ = false;
+  } else if (byte == ':') {
+    if (parameterCount_ == 0) parameterCount_ = 1;
+    // The event is the first sub-parameter of the modifiers; any other
+    // stands for nothing here.
+    if (subParameter_ && parameterCount_ == 2) event_ = 1'000'000;
+    subParameter_ = true;
   } else {
     privateMarker_ = true;  // "<=>?": a report, not a key
   }
@@ -108,6 +144,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final) noexcept {
   state_ = State::Ground;
   late_ = false;
   if (late) return;  // its Esc has been delivered already: swallowed
+  if (event_ == ReleaseEvent) return;  // a key let go is no key
   if (privateMarker_ || intermediate_) {
     Emit(IgnoredKey);
     return;
@@ -126,9 +163,14 @@ void KeyDecoder::FinishCsi(std::uint8_t final) noexcept {
 }
 
 void KeyDecoder::Feed(std::uint8_t byte) noexcept {
+  // Inside a string, an ESC may be the first half of its end.
+  if (byte == Escape && state_ == State::String) {
+    state_ = State::StringEscape;
+    return;
+  }
   // An ESC always begins a new sequence; one that was unfinished is dropped.
   if (byte == Escape && state_ != State::Ground && state_ != State::LateTail &&
-      state_ != State::Escape) {
+      state_ != State::Escape && state_ != State::StringEscape) {
     late_ = false;
     state_ = State::Escape;
     return;
@@ -139,6 +181,8 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
         StartSequence(State::Csi);
       } else if (byte == 'O') {
         StartSequence(State::Ss3);
+      } else if (IntroducesString(byte)) {
+        StartSequence(State::String);
       } else if (byte == Escape) {
         Emit(EscapeKey);  // the first ESC was the key; the second starts anew
       } else {
@@ -163,6 +207,9 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
         state_ = State::LinuxKey;
       } else if (byte >= 0x30 && byte <= 0x3F) {
         Parameter(byte);
+      } else if (byte == 'M' && parameterCount_ == 0 && !privateMarker_ && !intermediate_) {
+        state_ = State::Mouse;  // an X10 mouse report: three bytes follow
+        remaining_ = MouseReportBytes;
       } else if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && !intermediate_)) {
         FinishCsi(byte);  // a final byte, or the "$" that ends rxvt's shifted keys
       } else if (byte >= 0x20 && byte <= 0x2F) {
@@ -174,20 +221,41 @@ void KeyDecoder::Feed(std::uint8_t byte) noexcept {
       }
       return;
     case State::LinuxKey:
-      state_ = State::Ground;
-      if (late_) {
-        late_ = false;
-        return;
-      }
-      Emit(IgnoredKey);  // the Linux console's F1 to F5
+      FinishIgnored();  // the Linux console's F1 to F5
       return;
     case State::Ss3:
       if (byte >= 0x30 && byte <= 0x3F) {
         Parameter(byte);
       } else {
-        state_ = State::Ground;
-        Emit(IgnoredKey);
+        FinishIgnored();
       }
+      return;
+    case State::Mouse:
+      if (--remaining_ == 0) FinishIgnored();
+      return;
+    case State::String:
+      if (byte == Bell) {
+        FinishIgnored();
+      } else if (--remaining_ == 0) {
+        state_ = State::Ground;  // no end in sight: dropped
+        late_ = false;
+      }
+      return;
+    case State::StringEscape:
+      if (byte == '\\') {
+        FinishIgnored();
+        return;
+      }
+      if (byte == Escape) {  // the string is over; this ESC begins anew
+        FinishIgnored();
+        state_ = State::Escape;
+        return;
+      }
+      // The ESC ended the string and begins a sequence of its own.
+      if (!late_) Emit(IgnoredKey);
+      late_ = false;
+      state_ = State::Escape;
+      Feed(byte);
       return;
     case State::Ground: break;
   }

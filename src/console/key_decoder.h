@@ -15,16 +15,22 @@
 // Escape sequences are read by the grammar of their kind and consumed
 // whole: CSI (ESC [ parameters intermediates final, with the Linux
 // console's ESC [ [ letter and rxvt's keys ending in $), SS3 (ESC O and a
-// letter, parameters allowed), and the CSI-u and modifyOtherKeys forms of
+// letter, parameters allowed), the CSI-u and modifyOtherKeys forms of
 // newer terminals, in which Enter, Esc, Tab, Backspace and the Ctrl letters
-// keep their codes. Every other sequence is one ignored key and never types
-// a character. An ESC inside an unfinished sequence begins a new one. ESC
-// followed quickly by any other byte is Alt with that key: ignored.
+// keep their codes (a key's release, which the kitty protocol reports, is
+// no key), an X10 mouse report (ESC [ M and three bytes), and the strings
+// that terminals send as replies (OSC, DCS, APC, PM and SOS: ESC ], P, _, ^
+// or X, up to ESC \ or BEL, at most MaxStringBytes). Every other sequence
+// is one ignored key and never types a character. An ESC inside an
+// unfinished sequence begins a new one. ESC followed quickly by any other
+// byte is Alt with that key: ignored.
 //
 // A lone ESC is the Esc key only once the caller has seen no byte follow
 // it for EscapeWaitMs (Timeout). The tail of a sequence that arrives later
 // than that (a slow link) is swallowed rather than typed: for LateTailMs
-// after such an Esc, a "[" begins a sequence.
+// after such an Esc, a "[" begins a sequence; and silence inside a sequence
+// leaves it open for LateTailMs more, its rest read by its grammar and
+// swallowed.
 namespace console {
 
 struct KeyPress {
@@ -39,6 +45,9 @@ inline constexpr KeyPress IgnoredKey{0};
 // slow remote link, short enough not to be felt.
 inline constexpr int EscapeWaitMs = 200;
 inline constexpr int LateTailMs = 1000;
+// The longest reply string swallowed; past it the string is dropped and
+// what follows is typed again.
+inline constexpr std::size_t MaxStringBytes = 4096;
 
 class KeyDecoder {
  public:
@@ -79,6 +88,9 @@ class KeyDecoder {
     Csi,       // after ESC [
     LinuxKey,  // after ESC [ [: one letter follows
     Ss3,       // after ESC O
+    Mouse,     // after ESC [ M: the bytes of a mouse report
+    String,    // inside a reply string (OSC, DCS, APC, PM, SOS)
+    StringEscape,  // after an ESC inside a string: "\\" ends it
     LateTail,  // right after an Esc that silence made
   };
   static constexpr std::size_t MaxParameters = 4;
@@ -88,6 +100,9 @@ class KeyDecoder {
   void Parameter(std::uint8_t byte) noexcept;
   void FinishCsi(std::uint8_t final) noexcept;
   void FeedGround(std::uint8_t byte) noexcept;
+  // The end of a sequence that is no key: one ignored key, none for a late
+  // tail.
+  void FinishIgnored() noexcept;
 
   State state_ = State::Ground;
   Charset charset_;
@@ -97,6 +112,11 @@ class KeyDecoder {
   std::size_t parameterCount_ = 0;
   bool privateMarker_ = false;  // a "<=>?" parameter byte: not a key
   bool intermediate_ = false;
+  // The digits being read belong to a sub-parameter (after ":"); the first
+  // one of the modifiers is the kitty protocol's event (3: a release).
+  bool subParameter_ = false;
+  std::uint32_t event_ = 0;
+  std::size_t remaining_ = 0;  // the mouse report's bytes, or room left in a string
   bool late_ = false;         // the sequence began after an Esc that silence made
   bool swallowUtf8_ = false;  // the rest of a character typed with Alt
 

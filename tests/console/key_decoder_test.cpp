@@ -67,7 +67,8 @@ TEST(KeyDecoderTest, TableOfByteStrings) {
       {"alt with a utf-8 letter", {"\x1b\xc3\xa1z"}, {Ignored, Char('z')}},
       {"two escapes", {"\x1b\x1b", "|"}, {Esc, Esc}},
       {"sequence split across reads", {"\x1b", "[", "1;5", "B", "q"}, {Ignored, Char('q')}},
-      {"sequence cut off by silence", {"\x1b[1;", "|", "k"}, {Char('k')}},
+      {"the rest of a sequence after silence is swallowed", {"\x1b[1;", "|", "k"}, {}},
+      {"a sequence cut off by two silences is dropped", {"\x1b[1;", "|", "|", "k"}, {Char('k')}},
       {"utf-8 letters",
        {"\xc3\xa1\xc3\xa9\xc3\xb6\xc5\x91\xc3\xbc"},
        {Char(0xA0), Char(0x82), Char(0x94), Char('?'), Char(0x81)}},  // ő has no glyph in 437
@@ -145,6 +146,21 @@ TEST(KeyDecoderTest, EveryFamilysSequences) {
       {"alt", "\x1b[\x1b[A", {Ignored}},
       {"alt", "\x1bO\x1b[B", {Ignored}},
       {"alt", "\x1b[1;\x1b[C", {Ignored}},
+      {"csi-u with meta", "\x1b[97;9u", {Ignored}},
+      {"kitty, a key pressed", "\x1b[97;1:1u", {Char('a')}},
+      {"kitty, a key repeated", "\x1b[97;1:2u", {Char('a')}},
+      {"kitty, a key let go", "\x1b[97;1:3u", {}},
+      {"kitty, an arrow let go", "\x1b[1;1:3A", {}},
+      {"kitty, the shifted and base keys", "\x1b[97:65;2u", {Char('a')}},
+      {"x10 mouse report", "\x1b[M !!", {Ignored}},
+      {"x10 mouse report with bytes past ascii", "\x1b[M\x20\xc3\xa1", {Ignored}},
+      {"sgr mouse report", "\x1b[<0;12;5M", {Ignored}},
+      {"osc reply ended by st", "\x1b]11;rgb:0000/0000/0000\x1b\\", {Ignored}},
+      {"osc reply ended by bel", "\x1b]10;rgb:ffff/ffff/ffff\x07", {Ignored}},
+      {"dcs reply", "\x1bP1$r0m\x1b\\", {Ignored}},
+      {"apc", "\x1b_Gi=1;OK\x1b\\", {Ignored}},
+      {"pm and sos", "\x1b^private\x1b\\\x1bXstring\x1b\\", {Ignored, Ignored}},
+      {"a string cut by another sequence", "\x1b]11;rgb\x1b[A", {Ignored, Ignored}},
   };
   for (const FamilyCase& c : cases) {
     EXPECT_EQ(Decode({c.Bytes}), c.Keys) << c.Family << " " << testing::PrintToString(c.Bytes);
@@ -163,6 +179,26 @@ TEST(KeyDecoderTest, ATailThatArrivesLateIsNeverTyped) {
   EXPECT_EQ(Decode({"\x1b", "|", "|", "[A"}), (std::vector{Esc, Char('['), Char('A')}));
   // An Esc key and then other typing stays as it is.
   EXPECT_EQ(Decode({"\x1b", "|", "12"}), (std::vector{Esc, Char('1'), Char('2')}));
+}
+
+TEST(KeyDecoderTest, SilenceInsideASequenceTypesNoneOfItsRest) {
+  // The pause of a slow link after the introducer, or inside the
+  // parameters, leaves the sequence open: its rest is swallowed.
+  const std::vector<std::vector<std::string>> pieces = {
+      {"\x1b[", "|", "1;5A"}, {"\x1b[1", "|", ";5A"}, {"\x1b[1;5", "|", "A"},
+      {"\x1bO", "|", "P"},    {"\x1b[1", "|", "5~"}, {"\x1b]11;rgb:0", "|", "/0\x07"},
+      {"\x1b[M", "|", " !!"}, {"\x1b[M ", "|", "!!"}};
+  for (const auto& reads : pieces) {
+    std::vector<std::string> then = reads;
+    then.push_back("x");
+    EXPECT_EQ(Decode(then), (std::vector{Char('x')})) << testing::PrintToString(reads);
+  }
+}
+
+TEST(KeyDecoderTest, AStringWithNoEndIsDroppedAtItsBound) {
+  const std::string endless = "\x1b]" + std::string(console::MaxStringBytes + 10, 'a');
+  // The bytes past the bound are typed again.
+  EXPECT_EQ(Decode({endless}), std::vector<KeyPress>(10, Char('a')));
 }
 
 TEST(KeyDecoderTest, WaitsForMoreAfterEscape) {
