@@ -20,7 +20,7 @@ let oldMinutes = null;     // percek.txt of the run before, as a file left in th
                            // {bytes, from}
 let worker = null;         // the run under way
 let runLog = null;         // the name of the log the run under way reads
-const shown = [];          // the run's output, for its outcome
+let shownAny = false;      // the terminal shows a run's output
 
 const element = (id) => document.getElementById(id);
 
@@ -106,12 +106,10 @@ function offerMinutes(outcome, minutes, written) {
   outcome.append(note, link);
 }
 
-function finish({ code, minutes, written }) {
-  const text = new TextDecoder().decode(new Uint8Array(shown.flatMap((b) => Array.from(b))));
-  const failure = text.match(/Runtime error \d{3} at [0-9A-F]{4}:[0-9A-F]{4}\./g);
+function finish({ code, failure, minutes, written }) {
   const outcome = element('outcome');
   outcome.textContent = `The program ended with exit code ${code}` +
-    (failure ? `: ${failure[failure.length - 1]}` : '.');
+    (failure ? `: ${failure}` : '.');
   offerMinutes(outcome, minutes, written);
   window.telefonszamlaPage.exitCode = code;
   worker.terminate();
@@ -121,7 +119,7 @@ function finish({ code, minutes, written }) {
 }
 
 function showReady() {
-  term.write(`${shown.length > 0 ? '\r\n' : ''}\x1b[2mPress Enter here, or Start, to run on ${log ? log.name : sampleName}.` +
+  term.write(`${shownAny ? '\r\n' : ''}\x1b[2mPress Enter here, or Start, to run on ${log ? log.name : sampleName}.` +
     '\x1b[0m');
 }
 
@@ -130,7 +128,7 @@ async function start() {
   element('start').disabled = true;
   element('outcome').textContent = 'Running...';
   window.telefonszamlaPage.exitCode = null;
-  shown.length = 0;
+  shownAny = false;
   term.reset();
   fitTerminal();
   term.focus();
@@ -140,7 +138,7 @@ async function start() {
   runLog = chosen.name;
   worker.onmessage = ({ data }) => {
     if (data.output) {
-      shown.push(data.output);
+      shownAny = true;
       term.write(data.output);
     } else if (data.end) {
       finish(data.end);

@@ -4,19 +4,19 @@
 // output, and at the end its exit code and percek.txt.
 //   to the worker:   {start: {log, oldMinutes, columns, rows}}, {keys: [bytes]},
 //                    {size: {columns, rows}}, {break: true}
-//   from the worker: {output: Uint8Array}, {end: {code, minutes, written}}
+//   from the worker: {output: Uint8Array}, {end: {code, failure, minutes, written}}
 'use strict';
 
 importScripts('telefonszamla.js');
 
-// A wait for keys ends with one of these, as the program's web platform
-// reads them.
-const Wait = { Timeout: 0, Ready: 1, Interrupted: 2 };
+// How a wait for keys ends, by the names the program's web platform reads.
+const Wait = { Ready: 'ready', Timeout: 'timeout', Interrupted: 'interrupted' };
 // The planted percek.txt of the run before carries this time, so that the
 // end can tell whether the run wrote it.
 const PlantedTime = 0;
 
 let module = null;
+let failure = null;  // the failure line, when the program gives one
 let columns = 80;
 let rows = 25;
 const keys = [];
@@ -62,6 +62,7 @@ const bridge = {
   },
   dropKeys: () => { keys.length = 0; },
   wake: () => wake(Wait.Interrupted),
+  failure: (line) => { failure = line; },
 };
 
 function finish(code) {
@@ -74,7 +75,7 @@ function finish(code) {
   } catch (e) {
     minutes = null;
   }
-  self.postMessage({ end: { code, minutes, written } });
+  self.postMessage({ end: { code, failure, minutes, written } });
 }
 
 // The end of a run leaves the program by an exception of emscripten's own,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 // Ending the process.
 namespace platform {
 
@@ -10,6 +12,10 @@ namespace platform {
 // LC_ALL, LC_MESSAGES or LANG; the user's interface language on Windows),
 // for the texts that speak English elsewhere.
 bool LanguageIsHungarian() noexcept;
+
+// The failure line, for a parent that takes it as a value (the page); the
+// line itself is written to the output all the same.
+void TellFailure(std::string_view line) noexcept;
 
 // Before a failure ends the process: where the program's console is its
 // own and closes with it (on Windows, a program started by a double click:

@@ -57,6 +57,7 @@ void RunStopActions() noexcept {
 // error.
 void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexcept {
   const auto line = FormatFailureLine(outcome.Error, outcome.Where);
+  platform::TellFailure({line.data(), line.size()});
   const platform::WriteOutcome written = platform::WriteAll(lineHandle, line);
   if (written.Error != IoError::None && lineHandle != platform::StandardErrorHandle) {
     platform::WriteAll(platform::StandardErrorHandle, line);

@@ -14,6 +14,13 @@ VERSION = re.search(r"project\(telefonszamla VERSION (\S+)",
                     (SOURCE / "CMakeLists.txt").read_text()).group(1)
 
 
+# A byte that is no UTF-8 reaches the program as it is, but where node or
+# wine stands between: node decodes the arguments first (U+FFFD), wine
+# turns them into UTF-16.
+NOT_UTF8 = [] if any(name in " ".join(RUNNER) for name in ("node", "wine")) else [
+    (b"--\xff".decode("utf-8", "surrogateescape"), "unrecognized option '--\\xFF'")]
+
+
 def run_with(*arguments: str, stdout=subprocess.PIPE, env=None) -> subprocess.CompletedProcess:
     workdir = new_workdir()
     completed = subprocess.run([*RUNNER, os.path.abspath(PROGRAM), *arguments], cwd=workdir,
@@ -63,8 +70,7 @@ class Options(unittest.TestCase):
                              ("-é", "invalid option -- 'é'"),
                              ("--\x1b]0;PWN\x07", "unrecognized option '--\\x1B]0;PWN\\x07'"),
                              ("-\x9b", "invalid option -- '\\xC2\\x9B'"),  # a C1 control in UTF-8
-                             (b"--\xff".decode("utf-8", "surrogateescape"),
-                              "unrecognized option '--\\xFF'")):
+                             *NOT_UTF8):
             with self.subTest(option=option):
                 completed = run_with(option)
                 self.assertEqual(completed.returncode, 2)

@@ -1,9 +1,9 @@
-#include "platform/posix/system_error.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/common/posix_files.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(MapSystemErrorTest, TheFailuresUsersMeetAndTheRest) {
       {0x7FFF, 162},  // anything the system may add
   };
   for (const auto& [systemError, number] : cases) {
-    EXPECT_EQ(platform::posix::MapSystemError(systemError), number) << "errno " << systemError;
+    EXPECT_EQ(platform::common::MapSystemError(systemError), number) << "errno " << systemError;
   }
 }
 

@@ -216,12 +216,17 @@ const cases = {
       await page.evaluate((on) => window.telefonszamlaPage.screenReader(on), screenReader);
       await page.click('#start');
       await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+      // Each path in turn, once what came before is shown: the terminal
+      // component finishes a composition a moment after its end.
+      const typed = (text, how) => until(page, (s) => s.split('\n')[0].endsWith(`: ${text}`),
+        `typed ${text} by ${how} (screen reader ${screenReader})`);
       await session.send('Input.insertText', { text: '39á' });
+      await typed('39á', 'input');
       await session.send('Input.imeSetComposition', { text: 'x', selectionStart: 1, selectionEnd: 1 });
       await session.send('Input.insertText', { text: '12' });
+      await typed('39á12', 'a composition');
       await page.keyboard.type('3');
-      await until(page, (s) => s.startsWith('Adjon meg egy telefonszámot!: 39á123'),
-        `typed the input (screen reader ${screenReader})`);
+      await typed('39á123', 'a key');
       const first = (await screen(page)).split('\n')[0];
       expect(first === 'Adjon meg egy telefonszámot!: 39á123', first);
       await page.keyboard.down('Control');

@@ -4,7 +4,8 @@
 #include <csignal>
 #include <iterator>
 
-#include "platform/posix/watched_signals.h"
+#include "platform/common/posix_files.h"
+#include "platform/posix/break_key.h"
 
 namespace platform {
 
@@ -174,7 +175,7 @@ sigset_t WatchedWith(int extra) noexcept {
 
 }  // namespace
 
-namespace posix {
+namespace common {
 
 bool HoldWatchedSignals(sigset_t& previous) noexcept {
   const sigset_t watched = WatchedWith(SIGWINCH);
@@ -184,6 +185,13 @@ bool HoldWatchedSignals(sigset_t& previous) noexcept {
 void LetWatchedSignalsIn(const sigset_t& previous) noexcept {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
+
+// This system's pipes are read from where they are already.
+void ReadFromWhereItIs(Handle) noexcept {}
+
+}  // namespace common
+
+namespace posix {
 
 bool BreakSignalIgnored() noexcept { return BreakIgnored; }
 

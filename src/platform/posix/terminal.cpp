@@ -13,28 +13,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/common/posix_files.h"
+#include "platform/common/terminal_sequences.h"
 #include "platform/files.h"
-#include "platform/posix/system_error.h"
-#include "platform/posix/watched_signals.h"
+#include "platform/posix/break_key.h"
 #include "platform/signals.h"
 
 namespace platform {
 
 namespace {
 
-constexpr char ProgramModeSequence[] = "\x1b[?7l";
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-
 struct termios SavedModes {};
 volatile std::sig_atomic_t ModesChanged = 0;
-
-template <std::size_t N>
-std::uint16_t Send(const char (&sequence)[N]) noexcept {
-  const WriteOutcome sent = WriteAll(StandardOutputHandle, {sequence, N - 1});
-  // A reader gone, or a terminal that took nothing until the stop gave up,
-  // lost nothing that anyone would see.
-  return sent.ReaderGone || sent.GaveUp ? 0 : sent.Error;
-}
 
 // A call into the terminal's modes, made again when a signal interrupted
 // it: true when it succeeded.
@@ -103,14 +93,14 @@ ScreenWriting EnterProgramMode() noexcept {
     return ScreenWriting::Refused;
   }
   ModesChanged = 1;
-  Send(ProgramModeSequence);
+  common::SendSequence(common::ProgramModeSequence);
   return ScreenWriting::Sequences;
 }
 
 std::uint16_t RestoreTerminal() noexcept {
   if (ModesChanged == 0) return 0;
   ModesChanged = 0;
-  const std::uint16_t sent = Send(RestoreSequence);
+  const std::uint16_t sent = common::SendSequence(common::RestoreSequence);
   // A stop of the whole job may have made the program a background job
   // already: the modes are put back all the same, without stopping it.
   sigset_t hangOn;
@@ -139,7 +129,7 @@ Wait WaitForInput(int timeoutMs) noexcept {
   // before the wait starts: pselect lets them in only while it waits.
   // Should the system refuse to hold them, the wait runs with the signals
   // let in as they are.
-  const bool held = posix::HoldWatchedSignals(previous);
+  const bool held = common::HoldWatchedSignals(previous);
   Wait result = Wait::Interrupted;
   if (!BreakPending() && !ResizePending()) {
     fd_set input;
@@ -156,7 +146,7 @@ Wait WaitForInput(int timeoutMs) noexcept {
       result = Wait::Ready;  // after a failure, the read that follows meets it
     }
   }
-  if (held) posix::LetWatchedSignalsIn(previous);
+  if (held) common::LetWatchedSignalsIn(previous);
   return result;
 }
 
@@ -175,17 +165,10 @@ Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
     return {static_cast<std::size_t>(count), 0, false};
   }
   if (errno == EINTR || errno == EAGAIN) return {0, 0, true};
-  return {0, posix::MapSystemError(errno), false};
+  return {0, common::MapSystemError(errno), false};
 }
 
 void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }
-
-std::uint8_t ScreenAttribute() noexcept { return 0x07; }
-
-// Never called: every terminal of a POSIX system takes sequences, so the
-// console never writes cells here.
-void WriteCells(std::span<const char16_t>, std::span<const std::uint8_t>, std::uint16_t,
-                std::uint16_t, std::uint16_t, std::uint16_t) noexcept {}
 
 bool TerminalShowedTheBreak() noexcept {
   struct termios modes {};

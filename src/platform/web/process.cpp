@@ -12,6 +12,11 @@ EM_JS(int, PageLanguageIsHungarian, (), {
       : (process.env.LC_ALL || process.env.LC_MESSAGES || process.env.LANG || "");
   return language.toLowerCase().startsWith('hu') ? 1 : 0;
 });
+EM_JS(void, PageTakeFailure, (const char* line, int length), {
+  if (Module.telefonszamla && Module.telefonszamla.failure) {
+    Module.telefonszamla.failure(UTF8ToString(line, length).trimEnd());
+  }
+});
 // clang-format on
 
 }  // namespace
@@ -20,6 +25,10 @@ EM_JS(int, PageLanguageIsHungarian, (), {
 void EndProcess(int exitCode) noexcept { emscripten_force_exit(exitCode); }
 
 void EndBySignal(int signal) noexcept { emscripten_force_exit(128 + signal); }
+
+void TellFailure(std::string_view line) noexcept {
+  PageTakeFailure(line.data(), static_cast<int>(line.size()));
+}
 
 bool LanguageIsHungarian() noexcept { return PageLanguageIsHungarian() != 0; }
 

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/posix/watched_signals.h"
+#include "platform/common/posix_files.h"
 
 // In a page there are no signals: the page reports the break (Ctrl-C in its
 // terminal) and a resize of its terminal, and nothing else ends a run.
@@ -51,14 +51,23 @@ void ClearBreak() noexcept { BreakFlag = false; }
 bool ResizePending() noexcept { return ResizeFlag; }
 void ClearResize() noexcept { ResizeFlag = false; }
 
-namespace posix {
+namespace common {
 
 // The POSIX files' wait for a full handle holds back signals that a page
 // does not have.
 bool HoldWatchedSignals(sigset_t&) noexcept { return false; }
 void LetWatchedSignalsIn(const sigset_t&) noexcept {}
 
-}  // namespace posix
+// Under node, the WebAssembly C library reads every file at the offset it
+// keeps, which a pipe refuses.
+// clang-format off
+EM_JS(void, ReadFromTheStream, (int handle), {
+  if (typeof FS !== 'undefined' && FS.getStream(handle)) FS.getStream(handle).seekable = false;
+});
+// clang-format on
+void ReadFromWhereItIs(Handle handle) noexcept { ReadFromTheStream(handle); }
+
+}  // namespace common
 
 }  // namespace platform
 

@@ -5,8 +5,9 @@
 
 #include <cerrno>
 
+#include "platform/common/posix_files.h"
+#include "platform/common/terminal_sequences.h"
 #include "platform/files.h"
-#include "platform/posix/system_error.h"
 #include "platform/signals.h"
 
 // The terminal drawn in the page (a terminal component that speaks the
@@ -18,8 +19,6 @@ namespace platform {
 
 namespace {
 
-constexpr char ProgramModeSequence[] = "\x1b[?7l";
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 bool ModesChanged = false;
 
 // clang-format off
@@ -27,48 +26,30 @@ EM_JS(int, PageHasTerminal, (),
       { return Module.telefonszamla && Module.telefonszamla.terminal ? 1 : 0; });
 EM_JS(int, PageColumns, (), { return Module.telefonszamla.columns(); });
 EM_JS(int, PageRows, (), { return Module.telefonszamla.rows(); });
-// 1: keys wait; 0: the time ran out; 2: woken by the break or a resize.
-EM_ASYNC_JS(int, PageWaitForKeys, (int timeoutMs),
-            { return await Module.telefonszamla.waitForKeys(timeoutMs); });
+// The page's wait for keys ends 'ready' (keys wait), 'timeout', or
+// 'interrupted' (by the break or a resize): the platform's Wait, by name.
+EM_ASYNC_JS(int, PageWaitForKeys, (int timeoutMs), {
+  const ended = await Module.telefonszamla.waitForKeys(timeoutMs);
+  return { ready: 0, timeout: 1, interrupted: 2 }[ended];
+});
 EM_JS(int, PageTakeKeys, (unsigned char* out, int room),
       { return Module.telefonszamla.takeKeys(HEAPU8, out, room); });
 EM_JS(void, PageDropKeys, (), { Module.telefonszamla.dropKeys(); });
 // clang-format on
+static_assert(static_cast<int>(Wait::Ready) == 0 && static_cast<int>(Wait::Timeout) == 1 &&
+              static_cast<int>(Wait::Interrupted) == 2);
 
-template <std::size_t N>
-std::uint16_t Send(const char (&sequence)[N]) noexcept {
-  const WriteOutcome sent = WriteAll(StandardOutputHandle, {sequence, N - 1});
-  // A reader gone, or a terminal that took nothing until the stop gave up,
-  // lost nothing that anyone would see.
-  return sent.ReaderGone || sent.GaveUp ? 0 : sent.Error;
-}
+// How input comes: from the page's terminal, or (under node) from plain
+// handles. Decided once, at the first question.
+struct Input {
+  TerminalSize (*Size)() noexcept;
+  Wait (*WaitFor)(int timeoutMs) noexcept;
+  Transfer (*Read)(std::span<std::uint8_t> bytes) noexcept;
+  void (*Discard)() noexcept;
+};
 
-}  // namespace
-
-bool StandardStreamsAreTerminal() noexcept { return PageHasTerminal() != 0; }
-
-bool HandleIsTerminal(Handle) noexcept { return PageHasTerminal() != 0; }
-
-// The page's terminal component speaks UTF-8.
-TextEncoding TerminalEncoding() noexcept { return TextEncoding::Utf8; }
-
-ScreenWriting EnterProgramMode() noexcept {
-  if (!ModesChanged) {
-    ModesChanged = true;
-    Send(ProgramModeSequence);
-  }
-  return ScreenWriting::Sequences;
-}
-
-std::uint16_t RestoreTerminal() noexcept {
-  if (!ModesChanged) return 0;
-  ModesChanged = false;
-  return Send(RestoreSequence);
-}
-
-TerminalSize QueryTerminalSize() noexcept {
+TerminalSize PageSize() noexcept {
   TerminalSize size;
-  if (PageHasTerminal() == 0) return size;
   const int columns = PageColumns();
   const int rows = PageRows();
   if (columns > 0 && rows > 0) {
@@ -77,38 +58,67 @@ TerminalSize QueryTerminalSize() noexcept {
   }
   return size;
 }
-
-Wait WaitForInput(int timeoutMs) noexcept {
-  if (BreakPending() || ResizePending()) return Wait::Interrupted;
-  if (PageHasTerminal() == 0) return Wait::Ready;  // a pipe is read at once
-  switch (PageWaitForKeys(timeoutMs)) {
-    case 1: return Wait::Ready;
-    case 0: return Wait::Timeout;
-    default: return Wait::Interrupted;
-  }
+Wait WaitForPageKeys(int timeoutMs) noexcept {
+  return static_cast<Wait>(PageWaitForKeys(timeoutMs));
 }
+Transfer TakePageKeys(std::span<std::uint8_t> bytes) noexcept {
+  const int count = PageTakeKeys(bytes.data(), static_cast<int>(bytes.size()));
+  if (count <= 0) return {0, 0, true};
+  return {static_cast<std::size_t>(count), 0, false};
+}
+void DropPageKeys() noexcept { PageDropKeys(); }
 
-Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
-  if (PageHasTerminal() != 0) {
-    const int count = PageTakeKeys(bytes.data(), static_cast<int>(bytes.size()));
-    if (count <= 0) return {0, 0, true};
-    return {static_cast<std::size_t>(count), 0, false};
-  }
+TerminalSize DefaultSize() noexcept { return {}; }
+Wait ReadyAtOnce(int) noexcept { return Wait::Ready; }  // a pipe is read at once
+Transfer ReadStandardInput(std::span<std::uint8_t> bytes) noexcept {
   const ssize_t count = ::read(StandardInputHandle, bytes.data(), bytes.size());
   if (count >= 0) return {static_cast<std::size_t>(count), 0, false};
   if (errno == EINTR || errno == EAGAIN) return {0, 0, true};
-  return {0, posix::MapSystemError(errno), false};
+  return {0, common::MapSystemError(errno), false};
+}
+void DropNothing() noexcept {}
+
+constexpr Input FromThePage{PageSize, WaitForPageKeys, TakePageKeys, DropPageKeys};
+constexpr Input FromHandles{DefaultSize, ReadyAtOnce, ReadStandardInput, DropNothing};
+
+const Input& TheInput() noexcept {
+  static const Input& input = PageHasTerminal() != 0 ? FromThePage : FromHandles;
+  return input;
 }
 
-void DiscardInput() noexcept {
-  if (PageHasTerminal() != 0) PageDropKeys();
+}  // namespace
+
+bool StandardStreamsAreTerminal() noexcept { return &TheInput() == &FromThePage; }
+
+bool HandleIsTerminal(Handle) noexcept { return StandardStreamsAreTerminal(); }
+
+// The page's terminal component speaks UTF-8.
+TextEncoding TerminalEncoding() noexcept { return TextEncoding::Utf8; }
+
+ScreenWriting EnterProgramMode() noexcept {
+  if (!ModesChanged) {
+    ModesChanged = true;
+    common::SendSequence(common::ProgramModeSequence);
+  }
+  return ScreenWriting::Sequences;
 }
 
-std::uint8_t ScreenAttribute() noexcept { return 0x07; }
+std::uint16_t RestoreTerminal() noexcept {
+  if (!ModesChanged) return 0;
+  ModesChanged = false;
+  return common::SendSequence(common::RestoreSequence);
+}
 
-// Never called: the page's terminal takes sequences.
-void WriteCells(std::span<const char16_t>, std::span<const std::uint8_t>, std::uint16_t,
-                std::uint16_t, std::uint16_t, std::uint16_t) noexcept {}
+TerminalSize QueryTerminalSize() noexcept { return TheInput().Size(); }
+
+Wait WaitForInput(int timeoutMs) noexcept {
+  if (BreakPending() || ResizePending()) return Wait::Interrupted;
+  return TheInput().WaitFor(timeoutMs);
+}
+
+Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept { return TheInput().Read(bytes); }
+
+void DiscardInput() noexcept { TheInput().Discard(); }
 
 bool TerminalShowedTheBreak() noexcept { return false; }
 

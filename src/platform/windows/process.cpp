@@ -38,4 +38,7 @@ void KeepFailureInView() noexcept {
   }
 }
 
+// The parent reads the line on the output.
+void TellFailure(std::string_view) noexcept {}
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/terminal_sequences.h"
 #include "platform/keys/key_event.h"
 #include "platform/signals.h"
 #include "platform/utf8.h"
@@ -15,9 +16,6 @@
 namespace platform {
 
 namespace {
-
-constexpr char ProgramModeSequence[] = "\x1b[?7l";
-constexpr char RestoreSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 DWORD SavedInputMode = 0;
 DWORD SavedOutputMode = 0;
@@ -32,14 +30,6 @@ HANDLE Output() noexcept { return GetStdHandle(STD_OUTPUT_HANDLE); }
 bool IsConsole(HANDLE handle) noexcept {
   DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0;
-}
-
-template <std::size_t N>
-std::uint16_t Send(const char (&sequence)[N]) noexcept {
-  const WriteOutcome sent = WriteAll(StandardOutputHandle, {sequence, N - 1});
-  // A reader gone, or a terminal that took nothing until the stop gave up,
-  // lost nothing that anyone would see.
-  return sent.ReaderGone || sent.GaveUp ? 0 : sent.Error;
 }
 
 keys::PendingHalf PendingHighSurrogate;
@@ -143,7 +133,7 @@ ScreenWriting EnterProgramMode() noexcept {
   SetConsoleOutputCP(CP_UTF8);
   ModesChanged = 1;
   if (WithoutSequences) return ScreenWriting::Cells;
-  Send(ProgramModeSequence);
+  common::SendSequence(common::ProgramModeSequence);
   return ScreenWriting::Sequences;
 }
 
@@ -154,7 +144,7 @@ std::uint16_t RestoreTerminal() noexcept {
   }
   if (ModesChanged == 0) return 0;
   ModesChanged = 0;
-  const std::uint16_t sent = WithoutSequences ? 0 : Send(RestoreSequence);
+  const std::uint16_t sent = WithoutSequences ? 0 : common::SendSequence(common::RestoreSequence);
   SetConsoleMode(Input(), SavedInputMode);
   SetConsoleMode(Output(), SavedOutputMode);
   SetConsoleCP(SavedInputPage);

@@ -1,26 +1,20 @@
-#include "platform/files.h"
+#include "platform/common/posix_files.h"
 
 #include <fcntl.h>
 #include <sys/select.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 
 #include "platform/io_error.h"
-#include "platform/posix/system_error.h"
-#include "platform/posix/watched_signals.h"
 #include "platform/signals.h"
 
 namespace platform {
 
-namespace posix {
+namespace common {
 
 std::uint16_t MapSystemError(int systemError) noexcept {
   switch (systemError) {
@@ -43,7 +37,7 @@ std::uint16_t MapSystemError(int systemError) noexcept {
   }
 }
 
-}  // namespace posix
+}  // namespace common
 
 namespace {
 
@@ -67,7 +61,7 @@ OpenResult Open(const char* name, int flags) noexcept {
       RepeatUnlessBroken([&] { return ::open(name, flags | O_CLOEXEC, 0666); }, result.Broken);
   if (result.Broken) return result;
   if (handle < 0) {
-    result.Error = posix::MapSystemError(errno);
+    result.Error = common::MapSystemError(errno);
     return result;
   }
   result.Opened = handle;
@@ -81,25 +75,12 @@ Transfer Transferred(Call call) noexcept {
   const ssize_t count = RepeatUnlessBroken(call, result.Broken);
   if (result.Broken) return result;
   if (count < 0) {
-    result.Error = posix::MapSystemError(errno);
+    result.Error = common::MapSystemError(errno);
   } else {
     result.Count = static_cast<std::size_t>(count);
   }
   return result;
 }
-
-#ifdef __EMSCRIPTEN__
-// The WebAssembly C library on node's files reads every file at the offset
-// it keeps, which a pipe refuses: a file that is no disk file is read from
-// where it is.
-// clang-format off
-EM_JS(void, ReadFromWhereItIs, (int handle), {
-  if (typeof FS !== 'undefined' && FS.getStream(handle)) FS.getStream(handle).seekable = false;
-});
-// clang-format on
-#else
-void ReadFromWhereItIs(Handle) noexcept {}
-#endif
 
 // The standard handles that the process was started without.
 bool Missing[StandardErrorHandle + 1] = {};
@@ -129,7 +110,7 @@ long MillisecondsLeft() noexcept {
 bool WaitUntilWritable(Handle handle) noexcept {
   for (;;) {
     sigset_t previous;
-    const bool held = posix::HoldWatchedSignals(previous);
+    const bool held = common::HoldWatchedSignals(previous);
     const long timeout = Bounded ? MillisecondsLeft() : -1;
     int ready = 1;
     if (!BreakPending() && timeout != 0) {
@@ -143,7 +124,7 @@ bool WaitUntilWritable(Handle handle) noexcept {
       ready = 0;
     }
     const int error = errno;
-    if (held) posix::LetWatchedSignalsIn(previous);
+    if (held) common::LetWatchedSignalsIn(previous);
     if (ready > 0) return true;
     if (ready == 0) return false;
     // After a failure, the write that follows meets it.
@@ -195,7 +176,7 @@ OpenResult OpenForReading(const char* name) noexcept {
     ::close(result.Opened);
     return {NoHandle, IoError::AccessDenied, false};
   }
-  if (!S_ISREG(status.st_mode)) ReadFromWhereItIs(result.Opened);
+  if (!S_ISREG(status.st_mode)) common::ReadFromWhereItIs(result.Opened);
   return result;
 }
 
@@ -209,11 +190,11 @@ OpenResult OpenForWriting(const char* name) noexcept {
 
 std::uint16_t EmptyFile(Handle handle) noexcept {
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return posix::MapSystemError(errno);
+  if (::fstat(handle, &status) != 0) return common::MapSystemError(errno);
   if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
   bool broken = false;
   if (RepeatUnlessBroken([&] { return ::ftruncate(handle, 0); }, broken) < 0 && !broken) {
-    return posix::MapSystemError(errno);
+    return common::MapSystemError(errno);
   }
   return 0;
 }
@@ -222,7 +203,7 @@ SameFileAnswer SameFile(Handle a, Handle b) noexcept {
   struct stat first {};
   struct stat second {};
   if (::fstat(a, &first) != 0 || ::fstat(b, &second) != 0) {
-    return {false, posix::MapSystemError(errno)};
+    return {false, common::MapSystemError(errno)};
   }
   return {first.st_dev == second.st_dev && first.st_ino == second.st_ino, 0};
 }
@@ -247,12 +228,12 @@ Transfer WriteToDisk(Handle handle, std::span<const std::uint8_t> bytes) noexcep
   for (;;) {
     const ssize_t count = ::write(handle, bytes.data(), bytes.size());
     if (count >= 0) return {static_cast<std::size_t>(count), 0, false};
-    if (errno != EINTR) return {0, posix::MapSystemError(errno), false};
+    if (errno != EINTR) return {0, common::MapSystemError(errno), false};
   }
 }
 
 std::uint16_t CloseHandle(Handle handle) noexcept {
-  if (::close(handle) < 0 && errno != EINTR) return posix::MapSystemError(errno);
+  if (::close(handle) < 0 && errno != EINTR) return common::MapSystemError(errno);
   return 0;
 }
 
@@ -276,7 +257,7 @@ WriteOutcome WriteAll(Handle handle, std::span<const char> bytes) noexcept {
         continue;
       }
       if (error == EPIPE) return {IoError::DeviceFault, true};
-      return {posix::MapSystemError(error), false};
+      return {common::MapSystemError(error), false};
     }
     if (count == 0) return {IoError::DiskFull, false};
     next += count;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+#include "platform/files.h"
+
+// The files of a POSIX C library (common/posix_files.cpp) serve two
+// families: this system's, and the page's, whose WebAssembly C library
+// keeps its files in memory or, under node, on the machine's. What they
+// need of the family that builds them, each family gives (in its
+// signals.cpp).
+namespace platform::common {
+
+// The program's error number for an errno value of a failed file call.
+std::uint16_t MapSystemError(int systemError) noexcept;
+
+// The break, ending and resize signals held back around the test of their
+// flags, so that the wait that follows cannot miss one that came in
+// between. False, with nothing held back, when the system refused (or has
+// no signals).
+bool HoldWatchedSignals(sigset_t& previous) noexcept;
+void LetWatchedSignalsIn(const sigset_t& previous) noexcept;
+
+// A file opened for reading that is no disk file (a pipe): read from
+// where it is rather than at an offset.
+void ReadFromWhereItIs(Handle handle) noexcept;
+
+}  // namespace platform::common
