@@ -17,21 +17,21 @@ constexpr std::array<char16_t, 256> Cp437Bytes = [] {
   return bytes;
 }();
 
-const std::array<char16_t, 256>* TableOf(CharsetName name) noexcept {
+const std::array<char16_t, 256>* TableOf(platform::TextEncoding name) noexcept {
   switch (name) {
-    case CharsetName::Latin1: return &charsets::Latin1;
-    case CharsetName::Latin2: return &charsets::Latin2;
-    case CharsetName::Latin9: return &charsets::Latin9;
-    case CharsetName::Cp437: return &Cp437Bytes;
-    case CharsetName::Cp852: return &charsets::Cp852;
-    case CharsetName::Utf8: return nullptr;
+    case platform::TextEncoding::Latin1: return &charsets::Latin1;
+    case platform::TextEncoding::Latin2: return &charsets::Latin2;
+    case platform::TextEncoding::Latin9: return &charsets::Latin9;
+    case platform::TextEncoding::Cp437: return &Cp437Bytes;
+    case platform::TextEncoding::Cp852: return &charsets::Cp852;
+    case platform::TextEncoding::Utf8: return nullptr;
   }
   return nullptr;
 }
 
 }  // namespace
 
-Charset::Charset(CharsetName name) noexcept : single_(TableOf(name)) {
+Charset::Charset(platform::TextEncoding name) noexcept : single_(TableOf(name)) {
   if (single_ == nullptr) return;
   for (std::size_t code = 0; code < byteOfCode_.size(); ++code) {
     const char32_t glyph = CodePageGlyphs[code];

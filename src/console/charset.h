@@ -15,12 +15,10 @@
 // this turns its codes into the terminal's bytes and typed bytes back.
 namespace console {
 
-using CharsetName = platform::TextEncoding;
-
 class Charset {
  public:
   constexpr Charset() noexcept = default;  // UTF-8
-  explicit Charset(CharsetName name) noexcept;
+  explicit Charset(platform::TextEncoding name) noexcept;
 
   // The bytes of a code's glyph (a glyph the set lacks is "?"); gives their
   // count, 1 to MaxGlyphBytes.

@@ -7,8 +7,8 @@
 // the Unicode character of every byte. All of them are ASCII below 0x80 (the
 // C0 controls and DEL as themselves); above it, ISO-8859-1 is Unicode's
 // first 256 characters, ISO-8859-15 is that with eight characters changed,
-// and ISO-8859-2 and code page 852 are listed (a byte a set leaves empty as
-// U+FFFD). Code page 437 itself is console/code_page.h.
+// and ISO-8859-2 and code page 852, which fill every byte, are listed. Code
+// page 437 itself is console/code_page.h.
 namespace console::charsets {
 
 using Table = std::array<char16_t, 256>;

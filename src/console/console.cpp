@@ -12,6 +12,7 @@
 #include "console/renderer.h"
 #include "console/screen_model.h"
 #include "platform/files.h"
+#include "platform/keys/editing_keys.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "textio/program_stop.h"
@@ -24,7 +25,7 @@ using textio::CarriageReturn;
 using textio::LineFeed;
 
 // Ctrl-L, no key of the line editor: draws the whole screen anew.
-constexpr std::uint8_t RepaintKeyCode = 12;
+constexpr std::uint8_t RepaintKeyCode = platform::keys::CtrlL;
 
 // What the console does differently on a terminal and without one; chosen
 // once, when the console starts.

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "console/screen_model.h"
+#include "platform/keys/editing_keys.h"
 #include "textio/characters.h"
 
 // Edits one typed line in a stream's buffer, fed one key code at a time.
@@ -15,12 +16,12 @@ namespace console {
 inline constexpr std::uint16_t MaxLineLength = 126;  // the buffer less the line end
 
 namespace Key {
-inline constexpr std::uint8_t CtrlA = 1;
-inline constexpr std::uint8_t CtrlD = 4;
-inline constexpr std::uint8_t CtrlF = 6;
+using platform::keys::CtrlA;
+using platform::keys::CtrlD;
+using platform::keys::CtrlF;
+using platform::keys::CtrlS;
 inline constexpr std::uint8_t Backspace = textio::Backspace;
 inline constexpr std::uint8_t Enter = textio::CarriageReturn;
-inline constexpr std::uint8_t CtrlS = 19;
 inline constexpr std::uint8_t Escape = textio::Escape;
 }  // namespace Key
 

@@ -118,10 +118,12 @@ std::uint16_t FileClose(TextStream& stream) noexcept {
   std::uint16_t error = IoError::None;
   if (stream.Behind != nullptr) error = Behind.WriteOut(*stream.Behind);
   GiveBackBlocks(stream);
-  if (platform::IsStandardHandle(stream.Handle)) return error;
+  if (stream.Handle == platform::NoHandle || platform::IsStandardHandle(stream.Handle)) {
+    return error;
+  }
   const platform::Handle handle = stream.Handle;
   if (stream.Mode == StreamMode::Reading) NoteReadFile(platform::NoHandle, handle);
-  stream.Handle = platform::StandardInputHandle;
+  stream.Handle = platform::NoHandle;
   const std::uint16_t closeError = platform::CloseHandle(handle);
   return error != IoError::None ? error : closeError;
 }

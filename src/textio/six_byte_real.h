@@ -10,9 +10,12 @@
 //   byte 5      fraction bits 32-38, sign in bit 7
 // A value is (-1)^sign * (1 + fraction / 2^39) * 2^(exponent - 129): a 40-bit
 // significand with an implicit leading one. Every operation rounds its exact
-// result at once to the nearest value, ties away from zero, and reports in
-// its result whether the value left the range; what that means for the run
-// is the caller's business.
+// result at once to the nearest value, ties away from zero. RealAdd and
+// RealMultiply, whose results may leave the range, report in their result
+// whether they did; what that means for the run is the caller's business.
+// The others cannot leave it: RealFromInteger takes 32 bits, which always
+// fit, and RealDivide and RealTimesTen serve the decimal conversion alone,
+// whose operands keep them inside (see there).
 namespace textio {
 
 struct SixByteReal {
@@ -176,21 +179,21 @@ constexpr UnpackedResult AddUnpacked(const UnpackedReal& x, const UnpackedReal& 
   return RoundUnpacked(negative, exponent, working);
 }
 
+// A zero operand, whatever its other five bytes hold, leaves the other as it
+// is, every byte of it; AddUnpacked sees values, not bytes, so that is
+// decided here. An operand too small to change the other leaves it too:
+// AddUnpacked gives it back, and packing a value that is not zero gives its
+// own bytes again.
 constexpr RealResult RealAdd(SixByteReal a, SixByteReal b) noexcept {
-  const UnpackedReal x = Unpack(a);
-  const UnpackedReal y = Unpack(b);
-  // An operand that changes nothing leaves the other as it is, byte for byte.
-  if (y.Exponent == 0) return {a, false};
-  if (x.Exponent == 0) return {b, false};
-  const int difference =
-      x.Exponent > y.Exponent ? x.Exponent - y.Exponent : y.Exponent - x.Exponent;
-  if (difference >= AlignmentLimit) return {x.Exponent > y.Exponent ? a : b, false};
-  const UnpackedResult sum = AddUnpacked(x, y);
+  if (IsZero(b)) return {a, false};
+  if (IsZero(a)) return {b, false};
+  const UnpackedResult sum = AddUnpacked(Unpack(a), Unpack(b));
   return {Pack(sum.Value), sum.Overflow};
 }
 
-// Used by the decimal conversion, where they can neither overflow nor
-// underflow: b is never zero, v never negative.
+// For the decimal conversion, which divides a positive value by a power of
+// ten no smaller than 10 and near its size, so that the quotient lies about
+// 0.1 to 10: it can neither overflow nor underflow there.
 constexpr SixByteReal RealDivide(SixByteReal a, SixByteReal b) noexcept {
   const UnpackedReal x = Unpack(a);
   const UnpackedReal y = Unpack(b);
@@ -216,6 +219,8 @@ constexpr SixByteReal RealDivide(SixByteReal a, SixByteReal b) noexcept {
   return RoundToSixBytes(x.Negative != y.Negative, exponent, quotient << 7).Value;
 }
 
+// For the decimal conversion, which multiplies by ten only a positive value
+// below 1: the product stays below 10, far inside the range.
 constexpr SixByteReal RealTimesTen(SixByteReal v) noexcept {
   const UnpackedReal x = Unpack(v);
   if (x.Exponent == 0) return RealZero;

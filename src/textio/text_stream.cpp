@@ -107,7 +107,7 @@ void StoreIoError(std::uint16_t error) noexcept { PendingIoError = error; }
 
 void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHandler) noexcept {
   LeaveWriterChain(stream);
-  stream.Handle = platform::StandardInputHandle;
+  stream.Handle = platform::NoHandle;
   stream.Mode = StreamMode::Closed;
   stream.BufferSize = StreamBufferSize;
   stream.BufferPos = 0;
@@ -365,7 +365,7 @@ std::uint8_t* FormatDecimal(std::uint32_t value, std::uint8_t* end) noexcept {
 }
 
 // The count of decimal digits of value.
-std::size_t DecimalDigits(std::uint32_t value) noexcept {
+std::size_t DigitCount(std::uint32_t value) noexcept {
   std::size_t digits = 1;
   for (std::uint32_t power = 10; value >= power && digits < 10; power *= 10) ++digits;
   return digits;
@@ -426,7 +426,7 @@ std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
       stream.FlushHandler != nullptr || text.size() > StreamBufferSize) {
     return WriteLineByStatements(stream, value, text, sites);
   }
-  const std::size_t digits = DecimalDigits(value);
+  const std::size_t digits = DigitCount(value);
   const std::size_t length = digits + 1 + text.size() + 2;
   if (stream.BufferPos + length < stream.BufferSize) {
     // The whole line fits with room to spare: no hand-on, nothing to name.

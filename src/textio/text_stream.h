@@ -37,7 +37,7 @@ struct TextStream {
   TextStream& operator=(const TextStream&) = delete;
   ~TextStream();
 
-  platform::Handle Handle = platform::StandardInputHandle;
+  platform::Handle Handle = platform::NoHandle;
   StreamMode Mode = StreamMode::Unbound;
   std::uint16_t BufferSize = 0;
   std::uint16_t BufferPos = 0;

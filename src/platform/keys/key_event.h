@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/keys/editing_keys.h"
+
 // A key event of a Windows console, as the bytes a terminal sends for the
 // key, so that one key decoder serves both kinds of system. Pure: no call to
 // the system, so it is tested on every machine.
@@ -31,12 +33,6 @@ struct KeyEvent {
   std::uint32_t Modifiers = 0;  // the control key state
   std::uint16_t Repeat = 1;
 };
-
-// The control characters that the line editor and the console act on when
-// typed with Ctrl: Ctrl-A, Ctrl-C, Ctrl-D, Ctrl-F, Ctrl-L and Ctrl-S.
-constexpr bool IsEditingControl(char16_t unit) noexcept {
-  return unit == 1 || unit == 3 || unit == 4 || unit == 6 || unit == 12 || unit == 19;
-}
 
 // Half of a character beyond the first 65536, kept between two events.
 struct PendingHalf {
