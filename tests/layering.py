@@ -1,11 +1,19 @@
-"""The layers of src/, as the includes make them: each folder includes only
-itself and the folders below it, and only the platform layer includes a
-header of the operating system.
+"""The layers of src/, as the includes make them:
+  - each folder includes only itself and the folders below it;
+  - inside a folder, each concept (a header and its source) includes only
+    the concepts below it in the folder's order, given here, and every file
+    has its place in that order;
+  - above the platform layer, only the headers of the C++ standard library
+    come in angle brackets: no header of the operating system, nor of C;
+  - a platform family's own headers (posix, windows, web) are included in
+    that family alone; what families share is platform/common.
+Quoted includes are resolved as the compiler resolves them: beside the
+including file first, then from src/.
 Usage: layering.py SRC_DIR"""
 
-import re
 import sys
 from pathlib import Path
+import re
 
 # Each folder and the folders it may include, besides itself.
 BELOW = {
@@ -15,29 +23,110 @@ BELOW = {
     "console": {"textio", "platform"},
     "flow": {"billing", "console", "textio", "platform"},
 }
-# Headers that only the platform layer may include: those of POSIX and of
-# Windows (the C and C++ standard headers are everyone's).
-SYSTEM = re.compile(r"^(unistd|fcntl|poll|termios|signal|windows|io|conio|emscripten)\.h$|^sys/")
+# The concepts of each folder, from the bottom up.
+ORDER = {
+    "platform": ["io_error", "utf8", "files", "signals", "process", "terminal",
+                 "keys/editing_keys", "keys/key_event", "common/posix_files",
+                 "common/terminal_sequences", "common/sequence_screen"],
+    "textio": ["characters", "code_location", "io_error", "six_byte_real", "integer_syntax",
+               "record_scan", "text_stream", "write_behind", "file_device", "program_stop",
+               "fixed_text", "text_layer"],
+    "billing": ["call_record", "call_rules", "call_statistics"],
+    "console": ["code_page", "charsets", "charset", "screen_model", "cell_image", "key_decoder",
+                "line_editor", "renderer", "console_output", "input_bytes", "plain_console",
+                "console"],
+    "flow": ["messages", "version", "check_sites", "clock_field", "run_state", "command_line",
+             "single_call", "call_log", "summary", "run_program"],
+}
+# The platform's families: each above everything else of the platform, and
+# none including another's headers.
+FAMILIES = {"posix", "windows", "web"}
+# Includes that go down the order's wrong way today, each with its reason.
+KNOWN = {
+    ("textio/text_stream.cpp", "textio/file_device.h"):
+        "a visible write hands on what disk files gather behind first",
+    ("textio/file_device.cpp", "textio/program_stop.h"):
+        "a file call that the break interrupted ends the run there",
+}
+# The headers of the C++ standard library (C++20), which every layer may use.
+STANDARD = set("""
+algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
+cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine
+csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque
+exception execution filesystem format forward_list fstream functional future initializer_list
+iomanip ios iosfwd iostream istream iterator latch limits list locale map memory memory_resource
+mutex new numbers numeric optional ostream queue random ranges ratio regex scoped_allocator
+semaphore set shared_mutex source_location span sstream stack stdexcept stop_token streambuf
+string string_view syncstream system_error thread tuple type_traits typeindex typeinfo
+unordered_map unordered_set utility valarray variant vector version
+""".split())
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+
+
+def concept(relative: Path) -> str:
+    """A file's concept: its path inside its folder, without the suffix
+    (version.h.in is version)."""
+    inner = Path(*relative.parts[1:])
+    return str(inner.with_suffix("")).removesuffix(".h")
+
+
+def family(relative: Path) -> str | None:
+    parts = relative.parts
+    return parts[1] if len(parts) > 2 and parts[0] == "platform" and parts[1] in FAMILIES else None
+
+
+def rank(relative: Path) -> int | None:
+    """A file's place in its folder's order; the families above all."""
+    layer = relative.parts[0]
+    if family(relative):
+        return len(ORDER[layer])
+    name = concept(relative)
+    return ORDER[layer].index(name) if name in ORDER[layer] else None
+
+
+def resolve(src: Path, including: Path, header: str) -> Path | None:
+    """Where a quoted include leads, relative to src/; None outside it."""
+    for base in (including.parent, src):
+        candidate = (base / header).resolve()
+        if candidate.exists() or base == src:
+            try:
+                return candidate.relative_to(src.resolve())
+            except ValueError:
+                return None
+    return None
 
 
 def problems(src: Path) -> list[str]:
     found = []
     for path in sorted(src.rglob("*")):
-        if path.suffix not in (".h", ".cpp", ".in"):
+        if path.suffix not in (".h", ".cpp", ".in") or not path.is_file():
             continue
         relative = path.relative_to(src)
         layer = relative.parts[0] if len(relative.parts) > 1 else None
+        if layer is not None and layer in BELOW and rank(relative) is None:
+            found.append(f"{relative}: has no place in the order of {layer}")
         for kind, header in INCLUDE.findall(path.read_text()):
             if kind == "<":
-                if SYSTEM.search(header) and layer != "platform":
-                    found.append(f"{relative}: includes the system header <{header}>")
+                if layer not in (None, "platform") and header not in STANDARD:
+                    found.append(f"{relative}: includes <{header}>, no header of the C++ "
+                                 "standard library, above the platform layer")
                 continue
-            target = header.split("/", 1)[0]
-            if layer is None or target not in BELOW:
-                continue  # main.cpp sits above every layer
-            if target != layer and target not in BELOW[layer]:
-                found.append(f"{relative}: {layer} includes {header}, a layer above it")
+            target = resolve(src, path, header)
+            if target is None or layer is None or target.parts[0] not in BELOW:
+                continue  # main.cpp sits above every layer; generated headers
+            target_layer = target.parts[0]
+            if target_layer != layer and target_layer not in BELOW[layer]:
+                found.append(f"{relative}: {layer} includes {target}, a layer above it")
+                continue
+            target_family = family(target)
+            if target_family and family(relative) != target_family:
+                found.append(f"{relative}: includes {target}, of the {target_family} family")
+                continue
+            if target_layer != layer or (str(relative), str(target)) in KNOWN:
+                continue
+            mine, theirs = rank(relative), rank(target)
+            if mine is not None and theirs is not None and theirs > mine:
+                found.append(f"{relative}: includes {target}, above it in the order of {layer}")
     return found
 
 
@@ -50,7 +139,7 @@ def main() -> int:
     found = problems(src)
     for line in found:
         print(line)
-    print(f"layering: {'clean' if not found else f'{len(found)} upward includes'}")
+    print(f"layering: {'clean' if not found else f'{len(found)} includes out of their layers'}")
     return 1 if found else 0
 
 
