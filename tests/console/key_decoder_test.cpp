@@ -186,7 +186,7 @@ TEST(KeyDecoderTest, SilenceInsideASequenceTypesNoneOfItsRest) {
   // parameters, leaves the sequence open: its rest is swallowed.
   const std::vector<std::vector<std::string>> pieces = {
       {"\x1b[", "|", "1;5A"}, {"\x1b[1", "|", ";5A"}, {"\x1b[1;5", "|", "A"},
-      {"\x1bO", "|", "P"},    {"\x1b[1", "|", "5~"}, {"\x1b]11;rgb:0", "|", "/0\x07"},
+      {"\x1bO", "|", "P"},    {"\x1b[1", "|", "5~"},  {"\x1b]11;rgb:0", "|", "/0\x07"},
       {"\x1b[M", "|", " !!"}, {"\x1b[M ", "|", "!!"}};
   for (const auto& reads : pieces) {
     std::vector<std::string> then = reads;

@@ -321,7 +321,16 @@ def judge_stalled(name: str, code: int, elapsed: float, workdir, fixture, runs) 
     return runs.judge_minutes(path.read_bytes() if path.exists() else None, fixture.minutes)
 
 
+def signal_when_blocked(process: subprocess.Popen, name: str) -> tuple[int, float]:
+    """Sends the signal once the program waits, and gives how it ended."""
+    wait_blocked(process.pid, name)
+    sent = time.monotonic()
+    send(process.pid, name)
+    return end_of(process, sent)
+
+
 def stalled_output_pipe(fixture, workdir, name, runs) -> str | None:
+    """Standard output a full pipe of 4 KiB that does not block."""
     read_end, write_end = os.pipe()
     try:
         fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, 4096)
@@ -335,10 +344,7 @@ def stalled_output_pipe(fixture, workdir, name, runs) -> str | None:
                                    stdout=write_end, stderr=subprocess.DEVNULL)
         process.stdin.write(fixture.dialogue)
         process.stdin.close()
-        wait_blocked(process.pid, name)
-        sent = time.monotonic()
-        send(process.pid, name)
-        code, elapsed = end_of(process, sent)
+        code, elapsed = signal_when_blocked(process, name)
     finally:
         os.close(read_end)
         os.close(write_end)
@@ -346,15 +352,13 @@ def stalled_output_pipe(fixture, workdir, name, runs) -> str | None:
 
 
 def stalled_input_pipe(fixture, workdir, name, runs) -> str | None:
+    """Standard input an empty pipe that does not block, its writer silent."""
     read_end, write_end = os.pipe()
     try:
         os.set_blocking(read_end, False)
         process = subprocess.Popen([fixture.program], cwd=workdir, stdin=read_end,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_blocked(process.pid, name)
-        sent = time.monotonic()
-        send(process.pid, name)
-        code, elapsed = end_of(process, sent)
+        code, elapsed = signal_when_blocked(process, name)
     finally:
         os.close(read_end)
         os.close(write_end)
