@@ -143,7 +143,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final) noexcept {
   const bool late = late_;
   state_ = State::Ground;
   late_ = false;
-  if (late) return;  // its Esc has been delivered already: swallowed
+  if (late) return;                    // its Esc has been delivered already: swallowed
   if (event_ == ReleaseEvent) return;  // a key let go is no key
   if (privateMarker_ || intermediate_) {
     Emit(IgnoredKey);

@@ -84,14 +84,14 @@ class KeyDecoder {
  private:
   enum class State : std::uint8_t {
     Ground,
-    Escape,    // after ESC
-    Csi,       // after ESC [
-    LinuxKey,  // after ESC [ [: one letter follows
-    Ss3,       // after ESC O
-    Mouse,     // after ESC [ M: the bytes of a mouse report
-    String,    // inside a reply string (OSC, DCS, APC, PM, SOS)
+    Escape,        // after ESC
+    Csi,           // after ESC [
+    LinuxKey,      // after ESC [ [: one letter follows
+    Ss3,           // after ESC O
+    Mouse,         // after ESC [ M: the bytes of a mouse report
+    String,        // inside a reply string (OSC, DCS, APC, PM, SOS)
     StringEscape,  // after an ESC inside a string: "\\" ends it
-    LateTail,  // right after an Esc that silence made
+    LateTail,      // right after an Esc that silence made
   };
   static constexpr std::size_t MaxParameters = 4;
 
@@ -117,8 +117,8 @@ class KeyDecoder {
   bool subParameter_ = false;
   std::uint32_t event_ = 0;
   std::size_t remaining_ = 0;  // the mouse report's bytes, or room left in a string
-  bool late_ = false;         // the sequence began after an Esc that silence made
-  bool swallowUtf8_ = false;  // the rest of a character typed with Alt
+  bool late_ = false;          // the sequence began after an Esc that silence made
+  bool swallowUtf8_ = false;   // the rest of a character typed with Alt
 
   std::array<KeyPress, Capacity> keys_{};
   std::size_t first_ = 0;
