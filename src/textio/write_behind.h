@@ -11,9 +11,12 @@
 
 // Disk files are written behind: what a stream hands on, 128 bytes at a
 // time, is gathered in a large block and written to the system later, in
-// one call. The run cannot tell the difference, because nothing that
-// happens in between is visible outside the process, and the blocks are
-// written out before anything is (console output, a close, every stop).
+// one call. The run cannot tell the difference: the blocks are written out
+// before anything else becomes visible (console output, a close, every
+// stop). Only an end that no stop sees (SIGKILL, a power cut, a crash of
+// the system) shows it: the file then holds what the system was given, up
+// to one block (FileBlockSize) less than one write per hand-on would have
+// left, possibly cut inside a line.
 // For that a block keeps, for every hand-on it gathered, the check site of
 // the statement that handed it on: when the system takes only part of a
 // block, or none, the failure belongs to the hand-on where it stopped, and
