@@ -86,6 +86,9 @@ class WineConsole(TerminalCase):
         pane = self.open()
         self.answer(pane, "0612345678")
         pane.type("12")
+        # The break once the typed hour is shown: a loaded machine may be
+        # slower to show it than the break to arrive.
+        pane.wait_for(lambda s: s.split("\n")[3:4] == ["óra: 12"], timeout=30)
         pane.press("C-c")
         self.assert_given_back(pane, 255)
         self.assertEqual(pane.text().split("\n")[3], "óra: 12^C")

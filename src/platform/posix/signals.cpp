@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <iterator>
 
 #include "platform/common/posix_files.h"
 #include "platform/posix/break_key.h"
