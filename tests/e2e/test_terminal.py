@@ -159,6 +159,7 @@ class WaysOut(TerminalCase):
         pane = self.open()
         self.answer(pane, "0612345678")
         pane.type("12")
+        pane.wait_for(lambda s: s.split("\n")[3:4] == ["óra: 12"])
         pane.press("C-c")
         self.assert_sane_after(pane, 255)
         self.assertEqual(pane.text().split("\n")[3], "óra: 12^C")
