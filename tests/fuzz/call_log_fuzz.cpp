@@ -27,12 +27,24 @@ void JumpBack(int code) {
   siglongjmp(Back, 1);
 }
 
+// The run's folder, removed with what the runs left in it when the fuzzer
+// ends.
+char Folder[] = "/tmp/telefonszamla-fuzz-XXXXXX";
+
+void RemoveFolder() {
+  for (const char* name : {"hivasok.txt", "percek.txt"}) {
+    const std::string path = std::string(Folder) + "/" + name;
+    ::unlink(path.c_str());
+  }
+  ::rmdir(Folder);
+}
+
 void Prepare() {
   static bool done = false;
   if (done) return;
   done = true;
-  char pattern[] = "/tmp/telefonszamla-fuzz-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
+  if (::mkdtemp(Folder) == nullptr || ::chdir(Folder) != 0) std::abort();
+  std::atexit(RemoveFolder);
   const int null = ::open("/dev/null", O_WRONLY);
   ::dup2(null, 1);  // the failure lines
   textio::SetProcessExit(JumpBack);
