@@ -6,7 +6,7 @@ namespace flow {
 
 std::uint8_t ReadClockField(textio::TextStream& stream, std::uint8_t highest) noexcept {
   const textio::IntegerField field = textio::ReadIntegerField(stream);
-  if (textio::PendingIoError != textio::IoError::None) return 0;
+  if (textio::PendingIoError() != textio::IoError::None) return 0;
   if (!field.Found || field.Value < 0 || field.Value > highest) {
     textio::StoreIoError(textio::IoError::InvalidInteger);
     return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // The error numbers of the system's failures, as the platform layer reports
-// them: what a failed open, read, write or close leaves in PendingIoError,
+// them: what a failed open, read, write or close leaves as the pending error,
 // and the exit code of the failure stop that follows. The text layer adds
 // its own (textio/io_error.h).
 namespace platform::IoError {

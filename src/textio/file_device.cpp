@@ -212,7 +212,7 @@ void LabelHandOns(CodeLocation where) noexcept { Behind.Label(where); }
 HandOnFailure WriteOutBehind() noexcept { return Behind.WriteOutAll(); }
 
 bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept {
-  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Reading) return false;
+  if (PendingIoError() != IoError::None || stream.Mode != StreamMode::Reading) return false;
   const std::size_t taken = ScanRecord(BytesAhead(stream), shape, record);
   if (taken == 0) return false;
   TakeAhead(stream, taken);

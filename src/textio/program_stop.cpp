@@ -14,15 +14,18 @@ namespace {
 
 constexpr std::size_t MaxStopActions = 8;
 
-std::array<StopAction, MaxStopActions> StopActions{};
-std::size_t StopActionCount = 0;
-
-bool Stopping = false;
-ProcessExit EndProcess = platform::EndProcess;
-BreakDisplay ShowBreak = nullptr;
-CodeLocation StopSite;
-OutputLossCheck LostOutput = nullptr;
-CodeLocation LostOutputSite;
+// Everything the stop keeps for the run, set by the start-up.
+struct StopState {
+  std::array<StopAction, MaxStopActions> Actions{};
+  std::size_t ActionCount = 0;
+  bool Stopping = false;
+  ProcessExit ProcessEnd = platform::EndProcess;  // a harness's own, or the platform's
+  BreakDisplay ShowBreak = nullptr;
+  CodeLocation Site;  // of the stop's own hand-ons
+  OutputLossCheck LostOutput = nullptr;
+  CodeLocation LostOutputSite;
+};
+StopState TheStop;
 
 // Why the run ends.
 enum class Ending : std::uint8_t { Normal, Failure, Break, Signal };
@@ -43,13 +46,13 @@ struct Outcome {
 };
 
 [[noreturn]] void Exit(std::uint8_t exitCode) noexcept {
-  Stopping = false;
-  EndProcess(exitCode);
+  TheStop.Stopping = false;
+  TheStop.ProcessEnd(exitCode);
   platform::EndProcess(exitCode);
 }
 
 void RunStopActions() noexcept {
-  while (StopActionCount > 0) StopActions[--StopActionCount]();
+  while (TheStop.ActionCount > 0) TheStop.Actions[--TheStop.ActionCount]();
   platform::PutBackSignals();
 }
 
@@ -67,19 +70,19 @@ void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexc
 // Output that standard output lost is a failure of its own, reported on
 // standard error: true when there was such a loss.
 bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
-  const std::uint16_t lost = LostOutput != nullptr ? LostOutput() : 0;
+  const std::uint16_t lost = TheStop.LostOutput != nullptr ? TheStop.LostOutput() : 0;
   if (lost == IoError::None) return false;
-  outcome.FailWith(lost, LostOutputSite);
+  outcome.FailWith(lost, TheStop.LostOutputSite);
   lineHandle = platform::StandardErrorHandle;
   return true;
 }
 
 [[noreturn]] void Stop(Outcome outcome, platform::Handle lineHandle) noexcept {
-  if (Stopping) {
+  if (TheStop.Stopping) {
     RunStopActions();
     Exit(outcome.ExitCode);
   }
-  Stopping = true;
+  TheStop.Stopping = true;
   platform::HoldBackBreak();
   platform::BoundWrites();
   // What was handed on before the stop reaches the files first. Output lost
@@ -89,13 +92,13 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   // failure the run met first.
   const HandOnFailure behind = WriteOutBehind();
   if (!FailOnLostOutput(outcome, lineHandle) && behind.Error != IoError::None) {
-    const CodeLocation current = outcome.Why == Ending::Failure ? outcome.Where : StopSite;
+    const CodeLocation current = outcome.Why == Ending::Failure ? outcome.Where : TheStop.Site;
     outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : current);
   }
-  if (outcome.Why == Ending::Break && ShowBreak != nullptr) ShowBreak();
+  if (outcome.Why == Ending::Break && TheStop.ShowBreak != nullptr) TheStop.ShowBreak();
   // The stop hands on what the streams hold; a failure of its own shows in
   // the pending error, or as the first failed hand-on.
-  PendingIoError = IoError::None;
+  StoreIoError(IoError::None);
   for (TextStream* stream : {&StandardInput, &StandardOutput}) {
     if (stream->Mode == StreamMode::Reading || stream->Mode == StreamMode::Writing) {
       CloseStream(*stream);
@@ -105,9 +108,9 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   if (outcome.Why != Ending::Failure) {
     const HandOnFailure behind = WriteOutBehind();
     if (behind.Error != IoError::None) {
-      outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : StopSite);
-    } else if (PendingIoError != IoError::None) {
-      outcome.FailWith(PendingIoError, StopSite);
+      outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : TheStop.Site);
+    } else if (PendingIoError() != IoError::None) {
+      outcome.FailWith(PendingIoError(), TheStop.Site);
     }
   }
   RunStopActions();
@@ -144,7 +147,7 @@ void StopOnBreak() noexcept {
 }
 
 void ActOnBreak() noexcept {
-  if (Stopping || !platform::BreakPending()) return;
+  if (TheStop.Stopping || !platform::BreakPending()) return;
   const int signal = platform::EndingSignal();
   if (signal == 0) StopOnBreak();
   Outcome outcome;
@@ -154,21 +157,21 @@ void ActOnBreak() noexcept {
   Stop(outcome, platform::StandardOutputHandle);
 }
 
-void SetBreakDisplay(BreakDisplay display) noexcept { ShowBreak = display; }
+void SetBreakDisplay(BreakDisplay display) noexcept { TheStop.ShowBreak = display; }
 
-void SetStopSite(CodeLocation where) noexcept { StopSite = where; }
+void SetStopSite(CodeLocation where) noexcept { TheStop.Site = where; }
 
 void SetOutputLossCheck(OutputLossCheck check, CodeLocation where) noexcept {
-  LostOutput = check;
-  LostOutputSite = where;
+  TheStop.LostOutput = check;
+  TheStop.LostOutputSite = where;
 }
 
 void SetProcessExit(ProcessExit exit) noexcept {
-  EndProcess = exit != nullptr ? exit : platform::EndProcess;
+  TheStop.ProcessEnd = exit != nullptr ? exit : platform::EndProcess;
 }
 
 void AddStopAction(StopAction action) noexcept {
-  if (StopActionCount < MaxStopActions) StopActions[StopActionCount++] = action;
+  if (TheStop.ActionCount < MaxStopActions) TheStop.Actions[TheStop.ActionCount++] = action;
 }
 
 std::array<char, FailureLineLength> FormatFailureLine(std::uint16_t error,

@@ -41,7 +41,7 @@ inline constexpr std::uint8_t BreakExitCode = 255;
 // names the statement that handed on what a disk file gathers behind.
 inline void CheckIo(CodeLocation where) noexcept {
   LabelHandOns(where);
-  if (PendingIoError != 0) FailureStop(PendingIoError, where);
+  if (PendingIoError() != 0) FailureStop(PendingIoError(), where);
 }
 
 // The site that a failure met by the stop's own hand-ons is reported at:

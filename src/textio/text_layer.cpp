@@ -10,7 +10,7 @@ namespace textio {
 
 void StartTextLayer() noexcept {
   platform::EnsureStandardHandles();
-  PendingIoError = IoError::None;
+  StoreIoError(IoError::None);
   BindFile(StandardInput, "");
   OpenRead(StandardInput);
   BindFile(StandardOutput, "");

@@ -3,7 +3,7 @@
 // The start of the text layer, first thing in the run.
 namespace textio {
 
-// Sets PendingIoError to 0, opens StandardInput and StandardOutput on the
+// Clears the pending error, opens StandardInput and StandardOutput on the
 // process's standard handles, and takes over the system's break (which
 // ends the run with exit code 255) and broken pipes (a write error instead
 // of a signal).

@@ -14,18 +14,24 @@ TextStream StandardOutput;
 
 namespace {
 
-TextStream* WriterChain = nullptr;
+// What the layer keeps between its calls: the pending error, and the open
+// write streams, chained so that the stop can hand on what they hold.
+struct LayerState {
+  std::uint16_t PendingError = 0;
+  TextStream* WriterChain = nullptr;
+};
+constinit LayerState Layer;
 
 void JoinWriterChain(TextStream& stream) noexcept {
   if (stream.InWriterChain) return;
-  stream.NextWriter = WriterChain;
+  stream.NextWriter = Layer.WriterChain;
   stream.InWriterChain = true;
-  WriterChain = &stream;
+  Layer.WriterChain = &stream;
 }
 
 void LeaveWriterChain(TextStream& stream) noexcept {
   if (!stream.InWriterChain) return;
-  for (TextStream** link = &WriterChain; *link != nullptr; link = &(*link)->NextWriter) {
+  for (TextStream** link = &Layer.WriterChain; *link != nullptr; link = &(*link)->NextWriter) {
     if (*link == &stream) {
       *link = stream.NextWriter;
       break;
@@ -50,7 +56,7 @@ void CallWriteHandler(DeviceHandler handler, TextStream& stream) noexcept {
   if (stream.Behind == nullptr) {
     const HandOnFailure failure = WriteOutBehind();
     if (failure.Error != IoError::None) {
-      if (PendingIoError == IoError::None) StoreIoError(failure.Error);
+      if (Layer.PendingError == IoError::None) StoreIoError(failure.Error);
       stream.BufferPos = 0;
       return;
     }
@@ -60,7 +66,7 @@ void CallWriteHandler(DeviceHandler handler, TextStream& stream) noexcept {
 
 // The checks every read item and test makes first.
 bool BeginRead(TextStream& stream) noexcept {
-  if (PendingIoError != IoError::None) return false;
+  if (Layer.PendingError != IoError::None) return false;
   if (stream.Mode != StreamMode::Reading) {
     StoreIoError(IoError::NotOpenForReading);
     return false;
@@ -72,7 +78,7 @@ bool BeginRead(TextStream& stream) noexcept {
 // it is used up; -1 at the end of the data (or when the refill failed).
 int PeekByte(TextStream& stream) noexcept {
   if (stream.BufferPos == stream.BufferEnd) {
-    if (PendingIoError != IoError::None) return -1;
+    if (Layer.PendingError != IoError::None) return -1;
     CallHandler(stream.TransferHandler, stream);
     if (stream.BufferPos == stream.BufferEnd) return -1;
   }
@@ -91,7 +97,7 @@ void SkipBlanksUnchecked(TextStream& stream) noexcept {
 }
 
 void CallFlushIfNoError(TextStream& stream) noexcept {
-  if (PendingIoError != IoError::None) return;
+  if (Layer.PendingError != IoError::None) return;
   if (stream.Mode == StreamMode::Writing) {
     CallWriteHandler(stream.FlushHandler, stream);
   } else {
@@ -103,7 +109,9 @@ void CallFlushIfNoError(TextStream& stream) noexcept {
 
 TextStream::~TextStream() { LeaveWriterChain(*this); }
 
-void StoreIoError(std::uint16_t error) noexcept { PendingIoError = error; }
+std::uint16_t PendingIoError() noexcept { return Layer.PendingError; }
+
+void StoreIoError(std::uint16_t error) noexcept { Layer.PendingError = error; }
 
 void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHandler) noexcept {
   LeaveWriterChain(stream);
@@ -165,8 +173,8 @@ void CloseStream(TextStream& stream) noexcept {
 
 void HandOnAllWriters() noexcept {
   // Closing hands on the buffer and whatever the device still gathers.
-  while (WriterChain != nullptr) {
-    TextStream& stream = *WriterChain;
+  while (Layer.WriterChain != nullptr) {
+    TextStream& stream = *Layer.WriterChain;
     if (stream.Mode == StreamMode::Writing) {
       CloseStream(stream);
     } else {
@@ -202,7 +210,7 @@ IntegerField ReadIntegerField(TextStream& stream) noexcept {
       field[length++] = static_cast<std::uint8_t>(c);
       ++stream.BufferPos;
     }
-    if (PendingIoError != IoError::None || length == 0) return {};
+    if (Layer.PendingError != IoError::None || length == 0) return {};
     scan = ScanInteger({field.data(), length});
   }
   if (!scan.Valid) {
@@ -262,7 +270,7 @@ void SkipLine(TextStream& stream) noexcept {
 }
 
 bool BeginWrite(TextStream& stream) noexcept {
-  if (PendingIoError != IoError::None) return false;
+  if (Layer.PendingError != IoError::None) return false;
   if (stream.Mode != StreamMode::Writing) {
     StoreIoError(IoError::NotOpenForWriting);
     return false;
@@ -271,7 +279,7 @@ bool BeginWrite(TextStream& stream) noexcept {
 }
 
 void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept {
-  if (PendingIoError != IoError::None) return;
+  if (Layer.PendingError != IoError::None) return;
   std::uint16_t position = stream.BufferPos;
   const std::uint16_t size = stream.BufferSize;
   for (const std::uint8_t byte : bytes) {
@@ -280,7 +288,7 @@ void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept 
       // A full buffer is handed on at once; after a failure nothing more goes in.
       stream.BufferPos = position;
       CallWriteHandler(stream.TransferHandler, stream);
-      if (PendingIoError != IoError::None) return;
+      if (Layer.PendingError != IoError::None) return;
       position = stream.BufferPos;
     }
   }
@@ -291,7 +299,7 @@ void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noex
   if (width <= 0) return;
   for (std::int32_t blanks =
            width - static_cast<std::int32_t>(std::min<std::size_t>(length, 0x7FFF));
-       blanks > 0 && PendingIoError == IoError::None; --blanks) {
+       blanks > 0 && Layer.PendingError == IoError::None; --blanks) {
     PutBytes(stream, {&Blank, 1});
   }
 }
@@ -406,15 +414,15 @@ std::size_t WriteLineByStatements(TextStream& stream, std::uint32_t value,
   WriteInteger(stream, value, 0);
   FinishStatement(stream);
   LabelHandOns(sites[0]);
-  if (PendingIoError != IoError::None) return 0;
+  if (Layer.PendingError != IoError::None) return 0;
   WriteCharacter(stream, Blank, 0);
   FinishStatement(stream);
   LabelHandOns(sites[1]);
-  if (PendingIoError != IoError::None) return 1;
+  if (Layer.PendingError != IoError::None) return 1;
   WriteBytes(stream, text, 0);
   EndLine(stream);
   LabelHandOns(sites[2]);
-  return PendingIoError != IoError::None ? 2 : 3;
+  return Layer.PendingError != IoError::None ? 2 : 3;
 }
 
 }  // namespace
@@ -422,7 +430,7 @@ std::size_t WriteLineByStatements(TextStream& stream, std::uint32_t value,
 std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
                              std::span<const std::uint8_t> text,
                              const std::array<CodeLocation, 3>& sites) noexcept {
-  if (PendingIoError != IoError::None || stream.Mode != StreamMode::Writing ||
+  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Writing ||
       stream.FlushHandler != nullptr || text.size() > StreamBufferSize) {
     return WriteLineByStatements(stream, value, text, sites);
   }
@@ -454,7 +462,7 @@ std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
       if (stream.BufferPos == stream.BufferSize) {
         CallWriteHandler(stream.TransferHandler, stream);
         LabelHandOns(sites[item]);
-        if (PendingIoError != IoError::None) return item;
+        if (Layer.PendingError != IoError::None) return item;
       }
     }
   }

@@ -15,7 +15,8 @@
 // (FinishStatement, EndLine or SkipLine); the caller then runs CheckIo.
 //
 // Failures never stop anything here: the failing operation stores its number
-// in PendingIoError, and while that is set every item does nothing.
+// as the pending error (PendingIoError), and while that is set every item
+// does nothing.
 namespace textio {
 
 inline constexpr std::uint16_t StreamBufferSize = 128;
@@ -64,9 +65,8 @@ struct TextStream {
 };
 
 // The single pending error of the layer; 0 while none is pending.
-inline std::uint16_t PendingIoError = 0;
-
-// Stores an error number as the pending error.
+std::uint16_t PendingIoError() noexcept;
+// Stores an error number as the pending error (0 clears it).
 void StoreIoError(std::uint16_t error) noexcept;
 
 extern TextStream StandardInput;

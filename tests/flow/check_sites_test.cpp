@@ -49,7 +49,7 @@ TEST_F(StopTest, SitesNoInputReachesNameTheirOwnLocation) {
     EXPECT_EXIT(
         {
           SendOutputToFile();
-          textio::PendingIoError = 105;
+          textio::StoreIoError(105);
           flow::Check(pinned.Site);
         },
         testing::ExitedWithCode(105), "");

@@ -24,7 +24,7 @@ TEST_P(ReadClockFieldTest, AcceptsOnlyValuesInRange) {
   textio::OpenRead(stream);
   EXPECT_EQ(flow::ReadClockField(stream, GetParam().Highest), GetParam().Value)
       << '"' << GetParam().Input << '"';
-  EXPECT_EQ(textio::PendingIoError, GetParam().Error) << '"' << GetParam().Input << '"';
+  EXPECT_EQ(textio::PendingIoError(), GetParam().Error) << '"' << GetParam().Input << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ReadClockFieldTest,

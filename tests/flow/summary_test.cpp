@@ -26,7 +26,7 @@ TEST_F(SummaryOverflowTest, EachOperationStopsAtItsOwnSite) {
 
 TEST_F(SummaryOverflowTest, NoOverflowGoesOn) {
   flow::StopOnChargeOverflow(billing::ChargeOverflow::None);
-  EXPECT_EQ(textio::PendingIoError, 0);
+  EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
 }  // namespace

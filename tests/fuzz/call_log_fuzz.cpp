@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   flow::RunState& run = flow::TheRunState();
   run.Figures = {};
-  textio::PendingIoError = 0;
+  textio::StoreIoError(0);
   StopCode = 0;
   if (sigsetjmp(Back, 0) == 0) {
     flow::ProcessCallLog();
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The failure stop ended the loop; it closed the minutes file.
     if (StopCode != textio::IoError::InvalidInteger) std::abort();
     if (run.LogFile.Mode == textio::StreamMode::Reading) textio::CloseStream(run.LogFile);
-    textio::PendingIoError = 0;
+    textio::StoreIoError(0);
   }
   std::ifstream minutes("percek.txt", std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(minutes), {}};

@@ -106,6 +106,6 @@ struct MemoryDevice {
 
 // Each test starts with no error pending.
 struct ClearPendingError {
-  ClearPendingError() { textio::PendingIoError = 0; }
-  ~ClearPendingError() { textio::PendingIoError = 0; }
+  ClearPendingError() { textio::StoreIoError(0); }
+  ~ClearPendingError() { textio::StoreIoError(0); }
 };

@@ -33,10 +33,10 @@ TEST_F(FileDeviceTest, OpenFailuresLeaveTheirNumberAndTheStreamClosed) {
       {"", false, 5},  // and written as one
   };
   for (const Case& c : cases) {
-    textio::PendingIoError = 0;
+    textio::StoreIoError(0);
     textio::BindFile(Stream, c.Name.empty() ? Dir.Path.string() : Dir.File(c.Name));
     c.Reading ? textio::OpenRead(Stream) : textio::OpenWrite(Stream);
-    EXPECT_EQ(textio::PendingIoError, c.Error) << c.Name << (c.Reading ? " read" : " written");
+    EXPECT_EQ(textio::PendingIoError(), c.Error) << c.Name << (c.Reading ? " read" : " written");
     EXPECT_EQ(Stream.Mode, textio::StreamMode::Closed) << c.Name;
   }
 }
@@ -57,7 +57,7 @@ TEST_F(FileDeviceTest, DiskFileIsWrittenAtCloseAndReadBack) {
   textio::SkipLine(Stream);
   EXPECT_TRUE(textio::AtEnd(Stream));
   textio::CloseStream(Stream);
-  EXPECT_EQ(textio::PendingIoError, 0);
+  EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
 TEST_F(FileDeviceTest, ManyOpenFilesAndFilesLargerThanABlock) {
@@ -79,7 +79,7 @@ TEST_F(FileDeviceTest, ManyOpenFilesAndFilesLargerThanABlock) {
     }
   }
   for (auto& stream : streams) textio::CloseStream(stream);
-  ASSERT_EQ(textio::PendingIoError, 0);
+  ASSERT_EQ(textio::PendingIoError(), 0);
   for (int i = 0; i < Files; ++i) {
     ASSERT_EQ(Dir.Read("file" + std::to_string(i)), expected) << "file " << i;
     textio::OpenRead(streams[i]);
@@ -94,7 +94,7 @@ TEST_F(FileDeviceTest, ManyOpenFilesAndFilesLargerThanABlock) {
     EXPECT_TRUE(textio::AtEnd(stream));
     textio::CloseStream(stream);
   }
-  EXPECT_EQ(textio::PendingIoError, 0);
+  EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
 TEST_F(FileDeviceTest, CharacterDeviceIsWrittenEveryStatement) {
@@ -102,7 +102,7 @@ TEST_F(FileDeviceTest, CharacterDeviceIsWrittenEveryStatement) {
   textio::OpenWrite(Stream);
   EXPECT_NE(Stream.FlushHandler, nullptr);
   textio::CloseStream(Stream);
-  EXPECT_EQ(textio::PendingIoError, 0);
+  EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
 TEST_F(FileDeviceTest, FullDeviceIsADiskFullError) {
@@ -110,7 +110,7 @@ TEST_F(FileDeviceTest, FullDeviceIsADiskFullError) {
   textio::OpenWrite(Stream);
   textio::WriteText(Stream, "x", 0);
   textio::FinishStatement(Stream);
-  EXPECT_EQ(textio::PendingIoError, 101);
+  EXPECT_EQ(textio::PendingIoError(), 101);
 }
 
 TEST_F(FileDeviceTest, StandardHandlesStayOpenWhenClosed) {
@@ -119,7 +119,7 @@ TEST_F(FileDeviceTest, StandardHandlesStayOpenWhenClosed) {
   EXPECT_EQ(Stream.Handle, 0);
   textio::CloseStream(Stream);
   EXPECT_NE(::fcntl(0, F_GETFD), -1);
-  EXPECT_EQ(textio::PendingIoError, 0);
+  EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST(WriteFixedTest, BehavesAsAWriteItemOnErrors) {
   textio::TextStream closed;
   textio::BindFile(closed, "x");
   textio::WriteFixed(closed, MobileRate, 3, 2);
-  EXPECT_EQ(textio::PendingIoError, 105);
+  EXPECT_EQ(textio::PendingIoError(), 105);
 }
 
 }  // namespace

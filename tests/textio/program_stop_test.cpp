@@ -30,7 +30,7 @@ TEST_F(StopTest, CheckIoWithAPendingErrorIsTheFailureStop) {
       {
         SendOutputToFile();
         textio::WriteText(textio::StandardOutput, "before", 0);
-        textio::PendingIoError = 106;
+        textio::StoreIoError(106);
         textio::CheckIo({0x0001, 0x0024});
       },
       testing::ExitedWithCode(106), "");

@@ -34,16 +34,16 @@ ItemRead ReadByItems(const std::string& bytes) {
   ItemRead read;
   for (std::size_t i = 0; i < Clock.Highest.size() && !read.Failed; ++i) {
     const textio::IntegerField field = textio::ReadIntegerField(stream);
-    read.Failed = textio::PendingIoError != 0 || !field.Found || field.Value < 0 ||
+    read.Failed = textio::PendingIoError() != 0 || !field.Found || field.Value < 0 ||
                   field.Value > Clock.Highest[i];
     read.Record.Fields[i] = static_cast<std::uint8_t>(field.Value);
   }
   textio::SkipLine(stream);
   read.Record.TextLength = textio::ReadText(stream, std::span(read.Record.Text).first(10));
   textio::SkipLine(stream);
-  read.Failed |= textio::PendingIoError != 0;
+  read.Failed |= textio::PendingIoError() != 0;
   read.Taken = device.ReadOffset - (stream.BufferEnd - stream.BufferPos);
-  textio::PendingIoError = 0;
+  textio::StoreIoError(0);
   return read;
 }
 

@@ -57,8 +57,8 @@ TEST_P(ReadIntegerTest, ReadsOneField) {
   Reader reader(c.Input, c.Chunk);
   const std::int32_t value = textio::ReadIntegerField(reader.Stream).Value;
   EXPECT_EQ(value, c.Value);
-  EXPECT_EQ(textio::PendingIoError, c.Error);
-  textio::PendingIoError = 0;
+  EXPECT_EQ(textio::PendingIoError(), c.Error);
+  textio::StoreIoError(0);
   EXPECT_EQ(reader.Rest(), c.LeftOver);
 }
 
@@ -87,7 +87,7 @@ TEST(ReadIntegerTest, FieldLongerThan32BytesIsCutAcrossRefills) {
   EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 12);
   EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 3);
   EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 9);
-  EXPECT_EQ(textio::PendingIoError, 0);
+  EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
 TEST(ReadIntegerTest, FieldReportsWhetherAValueWasThere) {
@@ -117,7 +117,7 @@ TEST_P(LineReadTest, SplitsIntoLines) {
     textio::SkipLine(reader.Stream);
   }
   EXPECT_EQ(lines, c.Lines);
-  EXPECT_EQ(textio::PendingIoError, 0);
+  EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,8 +259,8 @@ TEST(WriteLineOfItemsTest, AFailedHandOnIsTheStatementThatMadeIt) {
         writer.Stream, 1440, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
         LineSites);
     EXPECT_EQ(failed, failing) << before << " bytes before";
-    EXPECT_EQ(textio::PendingIoError, failing < 3 ? textio::IoError::DiskFull : 0);
-    textio::PendingIoError = 0;
+    EXPECT_EQ(textio::PendingIoError(), failing < 3 ? textio::IoError::DiskFull : 0);
+    textio::StoreIoError(0);
   }
 }
 
@@ -311,39 +311,39 @@ TEST(StreamErrorTest, EachMisuseLeavesItsNumber) {
   ClearPendingError clear;
   textio::TextStream never;
   textio::OpenRead(never);
-  EXPECT_EQ(textio::PendingIoError, 102);
+  EXPECT_EQ(textio::PendingIoError(), 102);
 
-  textio::PendingIoError = 0;
+  textio::StoreIoError(0);
   textio::TextStream bound;
   textio::BindFile(bound, "x");
   textio::CloseStream(bound);
-  EXPECT_EQ(textio::PendingIoError, 103);
+  EXPECT_EQ(textio::PendingIoError(), 103);
 
-  textio::PendingIoError = 0;
+  textio::StoreIoError(0);
   EXPECT_TRUE(textio::AtEnd(bound));
-  EXPECT_EQ(textio::PendingIoError, 104);
+  EXPECT_EQ(textio::PendingIoError(), 104);
 
-  textio::PendingIoError = 0;
+  textio::StoreIoError(0);
   textio::ReadIntegerField(bound);
-  EXPECT_EQ(textio::PendingIoError, 104);
+  EXPECT_EQ(textio::PendingIoError(), 104);
 
-  textio::PendingIoError = 0;
+  textio::StoreIoError(0);
   textio::WriteText(bound, "x", 0);
-  EXPECT_EQ(textio::PendingIoError, 105);
+  EXPECT_EQ(textio::PendingIoError(), 105);
 }
 
 TEST(StreamErrorTest, ReadingAWriteStreamAndWritingAReadStream) {
   Writer writer;
   textio::SkipLine(writer.Stream);
-  EXPECT_EQ(textio::PendingIoError, 104);
+  EXPECT_EQ(textio::PendingIoError(), 104);
   Reader reader("x");
   textio::EndLine(reader.Stream);
-  EXPECT_EQ(textio::PendingIoError, 105);
+  EXPECT_EQ(textio::PendingIoError(), 105);
 }
 
 TEST(StreamErrorTest, APendingErrorMakesEveryItemDoNothing) {
   Reader reader("12 34\r\nabc");
-  textio::PendingIoError = InvalidInteger;
+  textio::StoreIoError(InvalidInteger);
   EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 0);
   EXPECT_EQ(reader.Text(), "");
   EXPECT_TRUE(textio::AtEnd(reader.Stream));
@@ -353,21 +353,21 @@ TEST(StreamErrorTest, APendingErrorMakesEveryItemDoNothing) {
   device.IsCharacterDevice = true;
   textio::TextStream stream;
   device.Bind(stream);
-  textio::PendingIoError = 0;
+  textio::StoreIoError(0);
   textio::OpenWrite(stream);
-  textio::PendingIoError = InvalidInteger;
+  textio::StoreIoError(InvalidInteger);
   textio::WriteText(stream, "lost", 0);
   textio::EndLine(stream);
   EXPECT_TRUE(device.Flushes.empty());
   EXPECT_EQ(stream.BufferPos, 0);
-  EXPECT_EQ(textio::PendingIoError, InvalidInteger);
+  EXPECT_EQ(textio::PendingIoError(), InvalidInteger);
 }
 
 TEST(StreamErrorTest, AFailedTransferStopsTheWriteAndStaysPending) {
   Writer writer;
   writer.Device.FailWith = 101;
   textio::WriteText(writer.Stream, std::string(200, 'x'), 0);
-  EXPECT_EQ(textio::PendingIoError, 101);
+  EXPECT_EQ(textio::PendingIoError(), 101);
   EXPECT_EQ(writer.Stream.BufferPos, 0) << "nothing is written after the failure";
   EXPECT_TRUE(writer.Device.Transfers.empty());
 }
@@ -376,7 +376,7 @@ TEST(StreamErrorTest, AFailedRefillEndsTheScan) {
   Reader reader("12");
   reader.Device.FailWith = 5;
   EXPECT_EQ(textio::ReadIntegerField(reader.Stream).Value, 0);
-  EXPECT_EQ(textio::PendingIoError, 5);
+  EXPECT_EQ(textio::PendingIoError(), 5);
 }
 
 TEST(BindTest, NameIsCutTo79Characters) {
