@@ -26,6 +26,7 @@ MAKE_LOG = BUILD / "tools" / "make_call_log"
 MEASURE = BUILD / "tools" / "measure_run"
 MICRO = BUILD / "bench" / "six_byte_real_bench"
 FLOOR = BUILD / "bench" / "one_pass"
+IO_FLOOR = BUILD / "bench" / "io_floor"
 AWK = ROOT / "tools" / "call_log.awk"
 ANSWERS = b"0612345678\n10\n0\n0\n10\n1\n1\n\n"
 RUNS = 7
@@ -85,13 +86,14 @@ def echo_of_one_character(work: Path) -> list[int]:
     return [int(line.rsplit("=", 1)[1]) for line in lines[typed + 1:] if line.startswith("write(1,")]
 
 
-def same_minutes_file(folder: Path, answers: Path) -> bool:
-    """Whether the program and the floor write the same percek.txt."""
+def minutes_file_length(folder: Path, answers: Path) -> int | None:
+    """The length of the program's percek.txt, when the floor writes the same
+    file; None when it writes another."""
     subprocess.run([str(PROGRAM)], cwd=folder, stdin=open(answers, "rb"),
                    stdout=subprocess.DEVNULL, check=True)
     program = (folder / "percek.txt").read_bytes()
     subprocess.run([str(FLOOR)], cwd=folder, stdout=subprocess.DEVNULL, check=True)
-    return program == (folder / "percek.txt").read_bytes()
+    return len(program) if program == (folder / "percek.txt").read_bytes() else None
 
 
 def main():
@@ -118,26 +120,31 @@ def main():
         goals.append(("empty log, x /bin/true", program_empty / true, 1.1))
 
         header = (f"{'records':>9} {'program s':>10} {'MB':>6} {'rec/s':>11} {'floor s':>8} "
-                  f"{'x floor':>7} {'mawk s':>8} {'x mawk':>7} {'cat s':>7} {'x cat':>6}")
+                  f"{'x floor':>7} {'I/O s':>7} {'x I/O':>6} {'mawk s':>8} {'x mawk':>7} "
+                  f"{'cat s':>7} {'x cat':>6}")
         print(header)
         times = {}
         for records in (10_000, 100_000, 1_000_000, 10_000_000):
             folder = work / str(records)
             make_log(folder, records)
             runs = RUNS if records < 10_000_000 else 3
-            if not same_minutes_file(folder, answers):
+            length = minutes_file_length(folder, answers)
+            if length is None:
                 raise SystemExit(f"the floor writes another percek.txt for {records} records")
             program, memory = median_of([PROGRAM], folder, runs, stdin=answers)
             floor, _ = median_of([FLOOR], folder, runs)
+            io_floor, _ = median_of([IO_FLOOR, length], folder, runs)
             times[records] = program
             row = f"{records:>9} {program:>10.4f} {memory / 1024:>6.1f} {records / program:>11.0f} " \
-                  f"{floor:>8.4f} {program / floor:>7.3f}"
+                  f"{floor:>8.4f} {program / floor:>7.3f} {io_floor:>7.4f} {program / io_floor:>6.2f}"
             if records < 10_000_000:
                 awk, _ = median_of(["mawk", "-f", AWK, "hivasok.txt"], folder)
                 cat, _ = median_of(["cat", "hivasok.txt"], folder, stdout=folder / "copy.txt")
                 row += f" {awk:>8.4f} {program / awk:>7.3f} {cat:>7.4f} {program / cat:>6.1f}"
             if records >= 1_000_000:
-                goals.append((f"{records:,} records, x the floor", program / floor, 1.2))
+                goals.append((f"{records:,} records, x the floor", program / floor, 1.0))
+                goals.append((f"{records:,} records, x the I/O floor", program / io_floor,
+                              2.2 if records == 10_000_000 else 2.5))
             if records == 10_000_000:
                 goals.append(("10,000,000 records, peak MB", memory / 1024, 3.0))
             print(row)
