@@ -287,16 +287,20 @@ const cases = {
     page.problems = page.problems.filter((problem) => !problem.includes('ERR_'));
   },
   async 'a long log does not freeze the page'(page) {
-    // 400,000 records, about 10 MB.
-    const records = [];
-    for (let i = 0; i < 400000; i++) {
-      records.push(`${i % 24} ${i % 60} 0 ${i % 24} ${(i + 7) % 60} 30\r\n06${String(i).padStart(8, '0')}\r\n`);
-    }
+    // 5,000,000 records, 130 MB: reading them takes longer than any pause the
+    // page may make, so a page that froze for them would show it.
+    const record = Buffer.from('7 0 0 7 0 30\r\n0612345678\r\n');
+    const count = 5_000_000;
+    const log = Buffer.alloc(record.length * count);
+    for (let i = 0; i < count; i++) record.copy(log, i * record.length);
     const input = await page.$('#log');
-    await input.uploadFile(logFile('long.txt', records.join('')));
-    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('long.txt'));
+    await input.uploadFile(logFile('long.txt', log));
+    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('long.txt'),
+      { timeout: 60000 });
     await page.click('#start');
     await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await answer(page, ...dialogue.slice(0, -1));
+    await page.keyboard.type(dialogue[dialogue.length - 1]);
     // The page's own thread keeps ticking while the log is read.
     await page.evaluate(() => {
       window.longestGap = 0;
@@ -307,10 +311,13 @@ const cases = {
         last = now;
       }, 10);
     });
-    await answer(page, ...dialogue);
+    const started = Date.now();
+    await page.keyboard.press('Enter');
     await until(page, (s) => s.includes('fizetendô'), 'showed the summary', 120000);
+    const took = Date.now() - started;
     const gap = await page.evaluate(() => { clearInterval(window.ticker); return window.longestGap; });
-    expect(gap < 250, `the page froze for ${gap.toFixed(0)} ms`);
+    expect(took > 500, `the log took only ${took} ms: too short to show a freeze`);
+    expect(gap < 250, `the page froze for ${gap.toFixed(0)} ms while the log took ${took} ms`);
   },
 };
 
