@@ -23,8 +23,11 @@ NOT_UTF8 = [] if any(name in " ".join(RUNNER) for name in ("node", "wine")) else
 
 def run_with(*arguments: str, stdout=subprocess.PIPE, env=None) -> subprocess.CompletedProcess:
     workdir = new_workdir()
+    # A log and the whole dialogue: a run that went on would write percek.txt.
+    (workdir / "hivasok.txt").write_bytes(b"7 0 0 7 1 0\r\n0612345678\r\n")
+    typed = answers("3912345678", "10", "0", "0", "10", "1", "1", "").encode()
     completed = subprocess.run([*RUNNER, os.path.abspath(PROGRAM), *arguments], cwd=workdir,
-                               stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                               input=typed, stdout=stdout, stderr=subprocess.PIPE,
                                timeout=30, env=env)
     # Answered before the run: no file was touched.
     assert not (workdir / "percek.txt").exists()

@@ -90,6 +90,30 @@ class Limits(unittest.TestCase):
         self.assertEqual(run.minutes_file(), expected[:1024])
 
 
+# The sites of a record's statements: its six fields, then its number.
+RECORD_SITES = ["004A", "005C", "006E", "0080", "0092", "00A4", "00B9"]
+
+
+def site_of_the_first_byte_read(log: bytes, offset: int) -> str:
+    """The site of the statement that is the first to need the log's byte at
+    offset, when every record before it was read whole: the test for the
+    end before a record, when the byte begins one; else the field whose
+    digits hold the byte or end right before it (each field reads the byte
+    after its digits, the sixth its line end too); else the number."""
+    start = 0
+    while True:
+        first_end = log.index(b"\r\n", start) + 2
+        record_end = log.index(b"\r\n", first_end) + 2
+        if offset < record_end:
+            break
+        start = record_end
+    if offset == start:
+        return "0038"
+    if offset >= first_end:
+        return RECORD_SITES[6]
+    return RECORD_SITES[log[start:offset].count(b" ")]
+
+
 @unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
 @unittest.skipIf(SANITIZED, "the sanitizers' own reads vary from run to run")
 class StopsRunToTheirEnd(unittest.TestCase):
@@ -118,10 +142,11 @@ class StopsRunToTheirEnd(unittest.TestCase):
             STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=read",
             "-e", f"inject=read:error=EIO:signal=SIGINT:when={log_reads[failing]}"])
         self.assertEqual(run.code, 162, run.text[-300:])
-        self.assertTrue(run.text.endswith("Runtime error 162 at 0002:004A.\r\n")
-                        or FAILURE_LINE.search(run.text), run.text[-300:])
         # Every record that was read whole before the failed read has its line.
         read_bytes = failing * 64 * 1024
+        site = site_of_the_first_byte_read(log_bytes(calls), read_bytes)
+        self.assertTrue(run.text.endswith(f"Runtime error 162 at 0002:{site}.\r\n"),
+                        (site, run.text[-300:]))
         whole = log_bytes(calls)[:read_bytes].count(b"\r\n") // 2
         minutes = run.minutes_file()
         self.assertEqual(minutes, minutes_bytes(calls)[:len(minutes)])

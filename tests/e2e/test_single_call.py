@@ -7,8 +7,8 @@ import subprocess
 import time
 import unittest
 
-from harness import (FAILURE_LINE, PROGRAM, WINE, answers, new_workdir, run_program, single_call,
-                     summary)
+from harness import (FAILURE_LINE, PROGRAM, RUNNER, WINE, answers, new_workdir, run_program,
+                     single_call, summary)
 
 EMPTY_LOG = b""
 EMPTY_SUMMARY = summary(0, 0, 0, 0, "0.00")
@@ -47,7 +47,25 @@ class CompleteDialogue(unittest.TestCase):
         self.check(answers(*typed, end="\r"), "mobil", 2)
 
     def test_waits_for_enter_after_the_summary(self):
-        # Without the last line the input ends, which also ends the wait.
+        # The summary shown, the run waits for one more line; the end of the
+        # input ends the wait too.
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(EMPTY_LOG)
+        program = subprocess.Popen([*RUNNER, os.path.abspath(PROGRAM)], cwd=workdir,
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        program.stdin.write(answers("39", "1", "0", "0", "1", "0", "0").encode())
+        program.stdin.flush()
+        shown = b""
+        while "fizetendô".encode() not in shown:
+            chunk = os.read(program.stdout.fileno(), 4096)
+            self.assertTrue(chunk, f"the run ended before its summary: {shown!r}")
+            shown += chunk
+        time.sleep(0.3)
+        self.assertIsNone(program.poll(), "the run did not wait for Enter")
+        program.stdin.write(b"\r\n")
+        program.stdin.close()
+        self.assertEqual(program.wait(timeout=30), 0)
+        program.stdout.close()
         run = run_program(answers("39", "1", "0", "0", "1", "0", "0"), log=EMPTY_LOG)
         self.assertEqual(run.code, 0)
 

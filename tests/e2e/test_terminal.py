@@ -313,9 +313,6 @@ class PlainOnATerminal(TerminalCase):
         self.assertEqual(pane.text().split("\n")[0], "Adjon meg egy telefonszámot!: ^C")
 
 
-if __name__ == "__main__":
-    unittest.main()
-
 
 class DumbTerminal(unittest.TestCase):
     """TERM=dumb (an editor's shell buffer, a driving script): plain lines,
@@ -453,3 +450,7 @@ class Latin2Terminal(unittest.TestCase):
         finally:
             os.close(master)
         self.assertNotIn(b"\xc3", shown)  # no UTF-8 anywhere
+
+
+if __name__ == "__main__":
+    unittest.main()
