@@ -275,7 +275,8 @@ void KeyDecoder::FeedGround(std::uint8_t byte) noexcept {
   if (decoded.Kind == Utf8Decoder::Step::Pending) return;
   if (swallowUtf8_) {
     swallowUtf8_ = false;
-    return;
+    // The byte that cut the character typed with Alt short is one of its own.
+    if (!decoded.Broken) return;
   }
   if (decoded.Kind == Utf8Decoder::Step::Invalid) {
     Emit({ReplacementCode});

@@ -65,6 +65,7 @@ TEST(KeyDecoderTest, TableOfByteStrings) {
       {"escape at the end", {"ab\x1b"}, {Char('a'), Char('b'), Esc}},
       {"escape then quickly a letter is alt", {"\x1bx", "y"}, {Ignored, Char('y')}},
       {"alt with a utf-8 letter", {"\x1b\xc3\xa1z"}, {Ignored, Char('z')}},
+      {"alt with a utf-8 letter cut short", {"\x1b\xc3z"}, {Ignored, Char('z')}},
       {"two escapes", {"\x1b\x1b", "|"}, {Esc, Esc}},
       {"sequence split across reads", {"\x1b", "[", "1;5", "B", "q"}, {Ignored, Char('q')}},
       {"the rest of a sequence after silence is swallowed", {"\x1b[1;", "|", "k"}, {}},
@@ -199,6 +200,18 @@ TEST(KeyDecoderTest, AStringWithNoEndIsDroppedAtItsBound) {
   const std::string endless = "\x1b]" + std::string(console::MaxStringBytes + 10, 'a');
   // The bytes past the bound are typed again.
   EXPECT_EQ(Decode({endless}), std::vector<KeyPress>(10, Char('a')));
+}
+
+TEST(KeyDecoderTest, OnACodePage437TerminalDeleteIsBackspace) {
+  // 0x7F is the delete control there too, not the glyph of code 0x7F.
+  KeyDecoder decoder;
+  const console::Charset cp437(platform::TextEncoding::Cp437);
+  decoder.UseCharset(cp437);
+  decoder.Feed(0x7F);
+  decoder.Feed(0x41);
+  ASSERT_TRUE(decoder.HasKey());
+  EXPECT_EQ(decoder.TakeKey(), Backspace);
+  EXPECT_EQ(decoder.TakeKey(), Char('A'));
 }
 
 TEST(KeyDecoderTest, WaitsForMoreAfterEscape) {

@@ -81,6 +81,18 @@ TEST(LineEditorTest, CtrlFRecallsThePreviousLineWithoutItsLineEnd) {
   EXPECT_EQ(typing.Line({Key::CtrlF, Key::CtrlD}), "391");
 }
 
+TEST(LineEditorTest, TheTemplateEndsWhereTheTypingEnded) {
+  // Whatever the buffer holds beyond the longest line typed is no template.
+  Typing typing;
+  typing.Buffer.fill('4');
+  EXPECT_EQ(typing.Line({'0', '0', '0', '0', '0', Key::Backspace, Key::Backspace, Key::Backspace,
+                         Key::Backspace, Key::Backspace, Key::CtrlF}),
+            "00000");
+  Typing first;
+  first.Buffer.fill('4');
+  EXPECT_EQ(first.Line({Key::CtrlF, Key::CtrlD}), "");  // no line before: nothing to take
+}
+
 TEST(LineEditorTest, ErasedCharactersStayInTheTemplate) {
   Typing typing;
   EXPECT_EQ(typing.Line({'a', 'b', 'c', 'd', Key::Escape, 'x'}), "x");

@@ -80,6 +80,35 @@ class MinutesFile(unittest.TestCase):
         self.assertEqual(run.minutes_file(), golden)
 
 
+class RecordsNearThePlainForm(unittest.TestCase):
+    """Records that the whole-record scan could take for plain ones, each
+    in front of records it does take: read as the items read them."""
+
+    def test_near_plain_records(self):
+        behind = random_calls(200, seed=5)
+        good = Call((7, 0, 0), (7, 0, 30), "39123456")
+        cases = [
+            # The first field no number: the record's first statement fails.
+            ("a first field that is no number", b"A 0 0 10 0 0\r\n3912345678\r\n"
+             + log_bytes(behind), 106, b"", "0002:004A"),
+            # 0x1A inside the number ends the text there, as it ends the log.
+            ("an end of text inside the number", b"7 0 0 7 4 1\r\n391234\x1a678\r\n"
+             + log_bytes(behind), 0, b"5 391234\r\n", None),
+            # A short number and then an empty line: the line ends the number.
+            ("a short number before an empty line",
+             log_bytes([good]) + b"\r\n" + log_bytes(behind), 0, minutes_bytes([good, *behind]),
+             None),
+        ]
+        for name, log, code, minutes, site in cases:
+            with self.subTest(name):
+                run = run_program(DIALOGUE, log=log)
+                self.assertEqual(run.code, code, run.text[-200:])
+                self.assertEqual(run.minutes_file(), minutes)
+                if site is not None:
+                    self.assertTrue(run.text.endswith(f"Runtime error {code:03} at {site}.\r\n"),
+                                    run.text[-200:])
+
+
 class Failures(unittest.TestCase):
     OLD = b"5 0612345678\r\n"
 

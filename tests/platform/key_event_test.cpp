@@ -64,6 +64,7 @@ TEST(KeyEventTest, EveryModifierOfTheKeysTheEditorKnows) {
        {false, VirtualKey::Alt, 0x1B, 0, 1},
        "\x1b[27u"},
       {"an escape typed by a key of no name", {true, 0, 0x1B, 0, 1}, "\x1b[27u"},
+      {"a repeat count of 0 types once", {true, 'A', u'a', 0, 0}, "a"},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(BytesOf(c.Event), c.Bytes) << c.Name;
@@ -77,6 +78,11 @@ TEST(KeyEventTest, ACharacterOfTwoHalvesComesWhole) {
   const std::size_t n =
       platform::keys::BytesOfKey({true, 0, 0xDE00, 0, 1}, pending, out, sizeof out);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), n), "\xf0\x9f\x98\x80");
+  // The lowest second half, U+DC00, is a second half too.
+  EXPECT_EQ(platform::keys::BytesOfKey({true, 0, 0xD83D, 0, 1}, pending, out, sizeof out), 0u);
+  const std::size_t lowest =
+      platform::keys::BytesOfKey({true, 0, 0xDC00, 0, 1}, pending, out, sizeof out);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), lowest), "\xf0\x9f\x90\x80");
   // A second half without its first is nothing.
   EXPECT_EQ(platform::keys::BytesOfKey({true, 0, 0xDE00, 0, 1}, pending, out, sizeof out), 0u);
 }

@@ -21,6 +21,7 @@ struct FakeDisk {
   std::uint16_t FullError = IoError::DeviceFault;
   int FailingCall = 0;
   std::uint16_t CallError = 0;
+  bool TakesNothing = false;  // every write takes 0 bytes, with no error
   int Calls = 0;
 };
 FakeDisk Disk;
@@ -28,6 +29,7 @@ FakeDisk Disk;
 platform::Transfer WriteToFake(platform::Handle, std::span<const std::uint8_t> bytes) noexcept {
   ++Disk.Calls;
   if (Disk.Calls == Disk.FailingCall) return {0, Disk.CallError, false};
+  if (Disk.TakesNothing) return {0, 0, false};
   const std::size_t room = Disk.Capacity - std::min(Disk.Capacity, Disk.Bytes.size());
   if (room == 0) return {0, Disk.FullError, false};
   const std::size_t taken = std::min(room, bytes.size());
@@ -128,6 +130,19 @@ TEST_F(WriteBehindTest, ARefusedWriteIsNeitherRetriedNorFollowed) {
     EXPECT_EQ(failure.Error, IoError::DeviceFault);
     EXPECT_EQ(failure.Site, SiteOf(c.BlamedHandOn));
   }
+}
+
+// A disk whose every write takes nothing is full at once: the block's
+// write, then the first hand-on's alone, and no write after.
+TEST_F(WriteBehindTest, AWriteThatTakesNothingAgainAndAgainIsAFullDisk) {
+  Disk.TakesNothing = true;
+  GatherLabelled(HandOns);
+  EXPECT_EQ(behind->WriteOut(*block), IoError::DiskFull);
+  EXPECT_LE(Disk.Calls, 2);
+  const HandOnFailure failure = behind->WriteOutAll();
+  EXPECT_EQ(failure.Error, IoError::DiskFull);
+  EXPECT_EQ(failure.Site, SiteOf(0));
+  EXPECT_TRUE(Disk.Bytes.empty());
 }
 
 // A hand-on whose statement has not been checked yet belongs to the
