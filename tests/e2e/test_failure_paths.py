@@ -153,6 +153,48 @@ class StopsRunToTheirEnd(unittest.TestCase):
         self.assertIn(minutes.count(b"\r\n"), (whole - 1, whole))
 
 
+@unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
+@unittest.skipIf(SANITIZED, "the sanitizers make and close files of their own")
+class ACloseThatFailsInASignalsStop(unittest.TestCase):
+    def test_the_close_of_the_minutes_file_replaces_the_signal(self):
+        # The log comes through a pipe: the run waits in the middle of it
+        # when SIGTERM comes, and every close fails with EIO. The stop's
+        # close of the minutes file is a failure of its own, which replaces
+        # the signal; what was handed on is in the file.
+        calls = random_calls(1000, seed=11)
+        workdir = new_workdir()
+        os.mkfifo(workdir / "hivasok.txt")
+        traced = subprocess.Popen(
+            [STRACE, "-qq", "-o", "/dev/null", "-e", "trace=close", "-e", "inject=close:error=EIO",
+             os.path.abspath(PROGRAM)], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        traced.stdin.write(DIALOGUE.encode())
+        traced.stdin.close()
+        traced.stdin = None
+        deadline = time.monotonic() + 30
+        while True:
+            try:
+                log = os.open(workdir / "hivasok.txt", os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError:
+                if time.monotonic() > deadline or traced.poll() is not None:
+                    traced.kill()
+                    self.fail("the program never opened the log")
+                time.sleep(0.01)
+        os.set_blocking(log, True)
+        try:
+            os.write(log, log_bytes(calls))
+            time.sleep(0.5)  # every record read, the next one awaited
+            program = int(subprocess.run(["pgrep", "-P", str(traced.pid)], stdout=subprocess.PIPE,
+                                         check=True).stdout.split()[0])
+            os.kill(program, signal.SIGTERM)
+            output = traced.communicate(timeout=30)[0]
+        finally:
+            os.close(log)
+        self.assertEqual(traced.returncode, 162, output[-200:])
+        self.assertTrue(output.endswith(b"Runtime error 162 at 0002:0119.\r\n"), output[-200:])
+        self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
+
+
 class BreakEndsEveryWait(unittest.TestCase):
     """Ctrl-C ends a run that waits for a file or reads without end."""
 
