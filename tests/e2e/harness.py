@@ -10,6 +10,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -54,6 +55,22 @@ def _remove_workdirs() -> None:
             except OSError:
                 pass
         shutil.rmtree(path, ignore_errors=True)
+
+
+def open_pipe_to(path: Path, reader: subprocess.Popen, timeout: float = 30) -> int:
+    """The named pipe opened for writing, blocking, once the reader has
+    opened it to read; an AssertionError when the reader never does."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            handle = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+            os.set_blocking(handle, True)
+            return handle
+        except OSError:
+            if time.monotonic() > deadline or reader.poll() is not None:
+                reader.kill()
+                raise AssertionError(f"the program never opened {path.name}")
+            time.sleep(0.01)
 
 
 @dataclass

@@ -12,8 +12,8 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import (FAILURE_LINE, PROGRAM, answers, decode_output, new_workdir, run_program,
-                     single_call, summary)
+from harness import (FAILURE_LINE, PROGRAM, answers, decode_output, new_workdir, open_pipe_to,
+                     run_program, single_call, summary)
 from terminal import Pane, sane
 
 DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
@@ -170,17 +170,7 @@ class ACloseThatFailsInASignalsStop(unittest.TestCase):
         traced.stdin.write(DIALOGUE.encode())
         traced.stdin.close()
         traced.stdin = None
-        deadline = time.monotonic() + 30
-        while True:
-            try:
-                log = os.open(workdir / "hivasok.txt", os.O_WRONLY | os.O_NONBLOCK)
-                break
-            except OSError:
-                if time.monotonic() > deadline or traced.poll() is not None:
-                    traced.kill()
-                    self.fail("the program never opened the log")
-                time.sleep(0.01)
-        os.set_blocking(log, True)
+        log = open_pipe_to(workdir / "hivasok.txt", traced)
         try:
             os.write(log, log_bytes(calls))
             time.sleep(0.5)  # every record read, the next one awaited

@@ -5,12 +5,11 @@ import os
 import random
 import re
 import subprocess
-import time
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import (FAILURE_LINE, PROGRAM, RUNNER, answers, need, new_workdir, run_program,
-                     summary)
+from harness import (FAILURE_LINE, PROGRAM, RUNNER, answers, need, new_workdir, open_pipe_to,
+                     run_program, summary)
 
 DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
 MINUTES_LINE = re.compile(rb"\d{1,4} [^\r\n]{0,10}\r\n")
@@ -116,18 +115,7 @@ class HostileStreams(unittest.TestCase):
                                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
         program.stdin.write(DIALOGUE.encode())
         program.stdin.close()
-        # The pipe opens for writing once the program has opened it to read.
-        deadline = time.monotonic() + 30
-        while True:
-            try:
-                log = os.open(workdir / "hivasok.txt", os.O_WRONLY | os.O_NONBLOCK)
-                break
-            except OSError:
-                if time.monotonic() > deadline or program.poll() is not None:
-                    program.kill()
-                    self.fail("the program never opened the pipe")
-                time.sleep(0.01)
-        os.set_blocking(log, True)
+        log = open_pipe_to(workdir / "hivasok.txt", program)
         with open(log, "wb") as writer:
             writer.write(log_bytes(calls))
         program.wait(timeout=30)
