@@ -11,6 +11,7 @@
 #include "platform/keys/key_event.h"
 #include "platform/signals.h"
 #include "platform/utf8.h"
+#include "platform/windows/console_attribute.h"
 #include "platform/windows/handles.h"
 
 namespace platform {
@@ -208,7 +209,7 @@ void DiscardInput() noexcept { FlushConsoleInputBuffer(Input()); }
 std::uint8_t ScreenAttribute() noexcept {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(Output(), &info)) return 0x07;
-  return static_cast<std::uint8_t>(info.wAttributes & 0x7F);
+  return windows::PcAttributeOf(info.wAttributes);
 }
 
 void WriteCells(std::span<const char16_t> glyphs, std::span<const std::uint8_t> attributes,
