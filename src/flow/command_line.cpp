@@ -148,16 +148,18 @@ int Refuse(const Words& words, std::string_view said, std::string_view option) n
 }
 
 // The length of the UTF-8 character that the text starts with (1 for a
-// byte that starts none).
+// byte that starts none; what a byte that is no part of it cut short).
 std::size_t CharacterLength(std::string_view text) noexcept {
-  const auto first = static_cast<std::uint8_t>(text[0]);
-  const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-  std::size_t taken = 1;
-  while (taken < length && taken < text.size() &&
-         (static_cast<std::uint8_t>(text[taken]) & 0xC0) == 0x80) {
+  console::Utf8Decoder decoder;
+  std::size_t taken = 0;
+  while (taken < text.size()) {
+    const console::Utf8Decoder::Result decoded =
+        decoder.Feed(static_cast<std::uint8_t>(text[taken]));
+    if (decoded.Broken) break;
     ++taken;
+    if (decoded.Kind != console::Utf8Decoder::Step::Pending) break;
   }
-  return taken;
+  return taken == 0 ? 1 : taken;
 }
 
 }  // namespace

@@ -37,6 +37,13 @@ std::uint16_t MapSystemError(int systemError) noexcept {
   }
 }
 
+Transfer ReadStandardInput(std::span<std::uint8_t> bytes) noexcept {
+  const ssize_t count = ::read(StandardInputHandle, bytes.data(), bytes.size());
+  if (count >= 0) return {static_cast<std::size_t>(count), 0, false};
+  if (errno == EINTR || errno == EAGAIN) return {0, 0, true};
+  return {0, MapSystemError(errno), false};
+}
+
 }  // namespace common
 
 namespace {
@@ -172,7 +179,8 @@ OpenResult OpenForReading(const char* name) noexcept {
   OpenResult result = Open(name, O_RDONLY);
   if (result.Opened == NoHandle) return result;
   struct stat status {};
-  if (::fstat(result.Opened, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(result.Opened, &status) != 0) return result;
+  if (S_ISDIR(status.st_mode)) {
     ::close(result.Opened);
     return {NoHandle, IoError::AccessDenied, false};
   }

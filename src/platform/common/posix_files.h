@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <span>
 
 #include "platform/files.h"
 
@@ -21,6 +22,11 @@ std::uint16_t MapSystemError(int systemError) noexcept;
 // no signals).
 bool HoldWatchedSignals(sigset_t& previous) noexcept;
 void LetWatchedSignalsIn(const sigset_t& previous) noexcept;
+
+// One read of standard input as the console's input takes it: the bytes,
+// nothing and Broken when a signal or a handle that does not block cut it
+// short (the wait before it comes again), or the error.
+Transfer ReadStandardInput(std::span<std::uint8_t> bytes) noexcept;
 
 // A file opened for reading that is no disk file (a pipe): read from
 // where it is rather than at an offset.

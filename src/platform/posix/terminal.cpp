@@ -151,21 +151,18 @@ Wait WaitForInput(int timeoutMs) noexcept {
 }
 
 Transfer ReadInput(std::span<std::uint8_t> bytes) noexcept {
-  const ssize_t count = ::read(StandardInputHandle, bytes.data(), bytes.size());
-  if (count >= 0) {
-    const cc_t breakKey = SavedModes.c_cc[VINTR];
-    if (ModesChanged != 0 && posix::BreakSignalIgnored() && breakKey != _POSIX_VDISABLE) {
-      // What was typed after the break no longer matters.
-      for (ssize_t i = 0; i < count; ++i) {
-        if (bytes[static_cast<std::size_t>(i)] != breakKey) continue;
-        posix::NoteBreakKey();
-        return {static_cast<std::size_t>(i), 0, i == 0};
-      }
+  const Transfer read = common::ReadStandardInput(bytes);
+  const cc_t breakKey = SavedModes.c_cc[VINTR];
+  if (read.Count > 0 && ModesChanged != 0 && posix::BreakSignalIgnored() &&
+      breakKey != _POSIX_VDISABLE) {
+    // What was typed after the break no longer matters.
+    for (std::size_t i = 0; i < read.Count; ++i) {
+      if (bytes[i] != breakKey) continue;
+      posix::NoteBreakKey();
+      return {i, 0, i == 0};
     }
-    return {static_cast<std::size_t>(count), 0, false};
   }
-  if (errno == EINTR || errno == EAGAIN) return {0, 0, true};
-  return {0, common::MapSystemError(errno), false};
+  return read;
 }
 
 void DiscardInput() noexcept { ::tcflush(StandardInputHandle, TCIFLUSH); }

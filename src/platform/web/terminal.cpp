@@ -1,9 +1,6 @@
 #include "platform/terminal.h"
 
 #include <emscripten.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/common/posix_files.h"
 #include "platform/common/terminal_sequences.h"
@@ -70,16 +67,10 @@ void DropPageKeys() noexcept { PageDropKeys(); }
 
 TerminalSize DefaultSize() noexcept { return {}; }
 Wait ReadyAtOnce(int) noexcept { return Wait::Ready; }  // a pipe is read at once
-Transfer ReadStandardInput(std::span<std::uint8_t> bytes) noexcept {
-  const ssize_t count = ::read(StandardInputHandle, bytes.data(), bytes.size());
-  if (count >= 0) return {static_cast<std::size_t>(count), 0, false};
-  if (errno == EINTR || errno == EAGAIN) return {0, 0, true};
-  return {0, common::MapSystemError(errno), false};
-}
 void DropNothing() noexcept {}
 
 constexpr Input FromThePage{PageSize, WaitForPageKeys, TakePageKeys, DropPageKeys};
-constexpr Input FromHandles{DefaultSize, ReadyAtOnce, ReadStandardInput, DropNothing};
+constexpr Input FromHandles{DefaultSize, ReadyAtOnce, common::ReadStandardInput, DropNothing};
 
 const Input& TheInput() noexcept {
   static const Input& input = PageHasTerminal() != 0 ? FromThePage : FromHandles;
