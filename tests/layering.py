@@ -28,9 +28,9 @@ ORDER = {
     "platform": ["io_error", "utf8", "files", "signals", "process", "terminal",
                  "keys/editing_keys", "keys/key_event", "common/posix_files",
                  "common/terminal_sequences", "common/sequence_screen"],
-    "textio": ["characters", "code_location", "io_error", "six_byte_real", "integer_syntax",
-               "record_scan", "text_stream", "write_behind", "file_device", "program_stop",
-               "fixed_text", "text_layer"],
+    "textio": ["characters", "code_location", "io_error", "decimal_digits", "six_byte_real",
+               "integer_syntax", "record_scan", "text_stream", "program_stop", "write_behind",
+               "file_device", "fixed_text", "text_layer"],
     "billing": ["call_record", "call_rules", "call_statistics"],
     "console": ["code_page", "charsets", "charset", "screen_model", "cell_image", "key_decoder",
                 "line_editor", "renderer", "console_output", "input_bytes", "plain_console",
@@ -41,13 +41,11 @@ ORDER = {
 # The platform's families: each above everything else of the platform, and
 # none including another's headers.
 FAMILIES = {"posix", "windows", "web"}
-# Includes that go down the order's wrong way today, each with its reason.
-KNOWN = {
-    ("textio/text_stream.cpp", "textio/file_device.h"):
-        "a visible write hands on what disk files gather behind first",
-    ("textio/file_device.cpp", "textio/program_stop.h"):
-        "a file call that the break interrupted ends the run there",
-}
+# Includes that go down the order's wrong way, each with its reason: none.
+KNOWN: dict[tuple[str, str], str] = {}
+# The compiler's header of the processor's vector instructions: no system
+# behind it, so every layer may use it too.
+PROCESSOR = {"immintrin.h"}
 # The headers of the C++ standard library (C++20), which every layer may use.
 STANDARD = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
@@ -107,7 +105,7 @@ def problems(src: Path) -> list[str]:
             found.append(f"{relative}: has no place in the order of {layer}")
         for kind, header in INCLUDE.findall(path.read_text()):
             if kind == "<":
-                if layer not in (None, "platform") and header not in STANDARD:
+                if layer not in (None, "platform") and header not in STANDARD | PROCESSOR:
                     found.append(f"{relative}: includes <{header}>, no header of the C++ "
                                  "standard library, above the platform layer")
                 continue

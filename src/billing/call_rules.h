@@ -34,10 +34,25 @@ constexpr bool IsPeakTime(ClockTime start) noexcept {
   return seconds >= PeakStart && seconds <= PeakEnd;
 }
 
-bool IsMobileNumber(const PhoneNumber& number) noexcept;
+// The rule: the low byte of the value that the program's integer
+// conversion leaves for the first two characters is a mobile prefix. Of
+// all two-character texts only two plain digits can leave 39, 41 or 71 (a
+// sign, a blank or "$" leave at most one digit, a negative value leaves 247
+// and above, an invalid text 0), so the digits are looked at directly;
+// every test is of data, with no branch.
+constexpr bool IsMobileNumber(const PhoneNumber& number) noexcept {
+  const unsigned tens = number.Characters[0] - unsigned{'0'};
+  const unsigned ones = number.Characters[1] - unsigned{'0'};
+  const unsigned value = tens * 10 + ones;
+  bool prefix = false;
+  for (const std::uint8_t mobile : MobilePrefixes) prefix |= value == mobile;
+  return (number.Length >= 2) & (tens <= 9) & (ones <= 9) & prefix;
+}
 
 static_assert(BilledMinutes({10, 0, 0}, {15, 0, 0}) == 300);
 static_assert(BilledMinutes({23, 59, 30}, {0, 0, 30}) == 1);
 static_assert(!IsPeakTime({18, 0, 1}) && IsPeakTime({18, 0, 0}));
+static_assert(IsMobileNumber({2, {'3', '9'}}) && !IsMobileNumber({1, {'3', '9'}}) &&
+              !IsMobileNumber({10, {'0', '6', '3', '0'}}));
 
 }  // namespace billing

@@ -1,8 +1,7 @@
 #include "billing/call_statistics.h"
 
 #include <array>
-
-#include "billing/call_rules.h"
+#include <span>
 
 namespace billing {
 
@@ -35,32 +34,49 @@ constexpr auto PeakTerms = [] {
 static_assert(textio::Pack(PeakTerms[3].Mobile.Value) ==
               textio::SixByteReal{{0x88, 0x67, 0x66, 0x66, 0x86, 0x4F}});
 
-}  // namespace
+// The running charge with the terms added, in their order.
+struct RunningCharge {
+  textio::UnpackedReal Total;
+  ChargeOverflow Overflow = ChargeOverflow::None;
+};
 
 // The terms and the total are canonical values, so each sum is bit for bit
 // what RealAdd of the packed term and total gives.
-std::uint16_t CallFigures::Add(const CallRecord& call) noexcept {
-  const bool peak = IsPeakTime(call.Start);
-  const std::uint16_t minutes = BilledMinutes(call.Start, call.Finish);
-  const bool mobile = IsMobileNumber(call.Number);
-  ++calls_;
-  peakCalls_ += peak ? 1 : 0;
-  minutes_.Mobile += mobile ? minutes : 0;
-  minutes_.Landline += mobile ? 0 : minutes;
-  if (!peak || overflow_ != ChargeOverflow::None) return minutes;
-  const PeakTerm term = minutes <= MostBilledMinutes ? PeakTerms[minutes] : TermOf(minutes);
-  if (mobile && term.Mobile.Overflow) {
-    overflow_ = ChargeOverflow::Multiply;
-    return minutes;
+void AddTerms(RunningCharge& charge, std::span<const std::uint16_t> terms,
+              std::uint16_t mobileTerm) noexcept {
+  for (const std::uint16_t waiting : terms) {
+    if (charge.Overflow != ChargeOverflow::None) return;
+    const bool mobile = (waiting & mobileTerm) != 0;
+    const std::uint16_t minutes = waiting & static_cast<std::uint16_t>(~mobileTerm);
+    const PeakTerm term = minutes <= MostBilledMinutes ? PeakTerms[minutes] : TermOf(minutes);
+    if (mobile && term.Mobile.Overflow) {
+      charge.Overflow = ChargeOverflow::Multiply;
+      return;
+    }
+    const textio::UnpackedResult sum =
+        textio::AddUnpacked(mobile ? term.Mobile.Value : term.Landline, charge.Total);
+    if (sum.Overflow) {
+      charge.Overflow = ChargeOverflow::Add;
+      return;
+    }
+    charge.Total = sum.Value;
   }
-  const textio::UnpackedResult sum =
-      textio::AddUnpacked(mobile ? term.Mobile.Value : term.Landline, total_);
-  if (sum.Overflow) {
-    overflow_ = ChargeOverflow::Add;
-    return minutes;
-  }
-  total_ = sum.Value;
-  return minutes;
+}
+
+}  // namespace
+
+void CallFigures::AddWaitingTerms() noexcept {
+  RunningCharge charge{total_, overflow_};
+  AddTerms(charge, std::span(waiting_).first(waitingCount_), MobileTerm);
+  total_ = charge.Total;
+  overflow_ = charge.Overflow;
+  waitingCount_ = 0;
+}
+
+PeakChargeResult CallFigures::Charge() const noexcept {
+  RunningCharge charge{total_, overflow_};
+  AddTerms(charge, std::span(waiting_).first(waitingCount_), MobileTerm);
+  return {textio::Pack(charge.Total), charge.Overflow};
 }
 
 }  // namespace billing

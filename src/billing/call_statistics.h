@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "billing/call_record.h"
+#include "billing/call_rules.h"
 #include "textio/six_byte_real.h"
 
 // The figures of the summary, made from the calls of the log in their order.
@@ -33,24 +35,45 @@ struct PeakChargeResult {
 // the log; nothing is kept of a call once it is added. The charge is the
 // amount due for the calls that started in peak time: each term is rounded
 // to six bytes and added to the running total as it comes (the new term
-// first), and the first overflow ends the sum.
+// first), and the first overflow ends the sum. The peak calls' terms wait
+// in a short list and are added in their order when it is full or the
+// charge is asked for, so that adding a call tests nothing by a branch.
 class CallFigures {
  public:
   // Adds the call; gives its billed minutes, which the caller may want too.
-  std::uint16_t Add(const CallRecord& call) noexcept;
+  std::uint16_t Add(const CallRecord& call) noexcept {
+    const bool peak = IsPeakTime(call.Start);
+    const std::uint16_t minutes = BilledMinutes(call.Start, call.Finish);
+    const bool mobile = IsMobileNumber(call.Number);
+    ++calls_;
+    peakCalls_ += peak;
+    minutes_.Mobile += mobile ? minutes : 0;
+    minutes_.Landline += mobile ? 0 : minutes;
+    waiting_[waitingCount_] = static_cast<std::uint16_t>(minutes | (mobile ? MobileTerm : 0));
+    waitingCount_ += peak;
+    if (waitingCount_ == waiting_.size()) AddWaitingTerms();
+    return minutes;
+  }
 
   std::uint64_t Calls() const noexcept { return calls_; }
   std::uint64_t PeakCalls() const noexcept { return peakCalls_; }
   MinutesByKind Minutes() const noexcept { return minutes_; }
-  PeakChargeResult Charge() const noexcept { return {textio::Pack(total_), overflow_}; }
+  PeakChargeResult Charge() const noexcept;
 
  private:
+  // A waiting term: the call's minutes, and this bit for a mobile number.
+  static constexpr std::uint16_t MobileTerm = 0x8000;
+
+  void AddWaitingTerms() noexcept;
+
   std::uint64_t calls_ = 0;
   std::uint64_t peakCalls_ = 0;
   MinutesByKind minutes_;
   // The running charge, kept unpacked between additions.
   textio::UnpackedReal total_;
   ChargeOverflow overflow_ = ChargeOverflow::None;
+  std::array<std::uint16_t, 256> waiting_{};
+  std::size_t waitingCount_ = 0;
 };
 
 }  // namespace billing

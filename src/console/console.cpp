@@ -109,20 +109,20 @@ KeyPress WaitForKey(Console& console) noexcept {
 
 std::uint16_t ReadTerminalLine(textio::TextStream& stream) noexcept {
   Console& console = TheConsole();
-  LineEditor editor(stream.Buffer, stream.BufferPos, console.Screen);
+  LineEditor editor(stream.Buffer, static_cast<std::uint16_t>(stream.BufferPos), console.Screen);
   while (!editor.Feed(NextKey())) {
   }
   PaintScreen();
-  stream.BufferEnd = static_cast<std::uint16_t>(editor.Length() + 2);
+  stream.BufferEnd = static_cast<std::uint32_t>(editor.Length() + 2);
   stream.BufferPos = 0;
   return 0;
 }
 
 std::uint16_t WriteTerminal(textio::TextStream& stream) noexcept {
   Console& console = TheConsole();
-  const std::uint16_t count = stream.BufferPos;
+  const std::uint32_t count = stream.BufferPos;
   stream.BufferPos = 0;
-  for (std::uint16_t i = 0; i < count; ++i) console.Screen.Put(stream.Buffer[i]);
+  for (std::uint32_t i = 0; i < count; ++i) console.Screen.Put(stream.Buffer[i]);
   if (count > 0) PaintScreen();
   return 0;
 }

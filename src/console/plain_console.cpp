@@ -84,16 +84,16 @@ std::uint16_t ReadLine(textio::TextStream& stream) noexcept {
   if (!any) return 0;
   stream.Buffer[length] = CarriageReturn;
   stream.Buffer[length + 1u] = LineFeed;
-  stream.BufferEnd = static_cast<std::uint16_t>(length + 2);
+  stream.BufferEnd = static_cast<std::uint32_t>(length + 2);
   return 0;
 }
 
 std::uint16_t Write(textio::TextStream& stream) noexcept {
-  const std::uint16_t count = stream.BufferPos;
+  const std::uint32_t count = stream.BufferPos;
   stream.BufferPos = 0;
   if (count > 0) {
     PlainText text;
-    for (std::uint16_t i = 0; i < count; ++i) text.Append(stream.Buffer[i]);
+    for (std::uint32_t i = 0; i < count; ++i) text.Append(stream.Buffer[i]);
     text.Send();
   }
   return 0;

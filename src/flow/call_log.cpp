@@ -7,8 +7,8 @@
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
 #include "flow/run_state.h"
+#include "textio/characters.h"
 #include "textio/file_device.h"
-#include "textio/program_stop.h"
 #include "textio/text_stream.h"
 
 namespace flow {
@@ -59,15 +59,32 @@ bool TakeWholeRecord(RunState& run) noexcept {
   return true;
 }
 
-// The minutes line of the work record: its minutes, a blank, its number.
+// One statement on the minutes file, named when it begins: what it hands
+// on is written out later, and a failure then is reported at its site.
+void BeginMinutesStatement(RunState& run, CheckSite site) noexcept {
+  textio::BeginStatement(run.MinutesFile, LocationOf(site));
+}
+
+// The minutes line of the work record: its minutes, a blank, its number,
+// three statements. Most lines go into the buffer whole, with nothing
+// handed on: then they are written at once.
 void WriteMinutesLine(RunState& run, std::uint16_t minutes) noexcept {
-  static constexpr std::array<textio::CodeLocation, 3> Sites = {
-      LocationOf(CheckSite::MinutesValue), LocationOf(CheckSite::MinutesBlank),
-      LocationOf(CheckSite::MinutesNumber)};
-  const billing::CallRecord& call = run.WorkRecord;
-  const std::span<const std::uint8_t> number(call.Number.Characters.data(), call.Number.Length);
-  const std::size_t failed = textio::WriteLineOfItems(run.MinutesFile, minutes, number, Sites);
-  if (failed < Sites.size()) textio::CheckIo(Sites[failed]);
+  textio::TextStream& file = run.MinutesFile;
+  const billing::PhoneNumber& number = run.WorkRecord.Number;
+  const std::span<const std::uint8_t> text(number.Characters.data(), number.Length);
+  if (textio::WriteLineAtOnce(file, minutes, text)) return;
+  BeginMinutesStatement(run, CheckSite::MinutesValue);
+  textio::WriteInteger(file, minutes, 0);
+  textio::FinishStatement(file);
+  Check(CheckSite::MinutesValue);
+  BeginMinutesStatement(run, CheckSite::MinutesBlank);
+  textio::WriteCharacter(file, textio::Blank, 0);
+  textio::FinishStatement(file);
+  Check(CheckSite::MinutesBlank);
+  BeginMinutesStatement(run, CheckSite::MinutesNumber);
+  textio::WriteBytes(file, text, 0);
+  textio::EndLine(file);
+  Check(CheckSite::MinutesNumber);
 }
 
 }  // namespace
@@ -81,6 +98,9 @@ void ProcessCallLog() noexcept {
   Check(CheckSite::LogOpen);
   textio::OpenWrite(run.MinutesFile);
   Check(CheckSite::MinutesOpen);
+  // The stop closes the minutes file in the call log's place when it ends
+  // the run halfway.
+  textio::NameClose(run.MinutesFile, LocationOf(CheckSite::MinutesClose));
 
   for (;;) {
     // A record read whole goes straight into the work record; the blanks in
@@ -103,6 +123,7 @@ void ProcessCallLog() noexcept {
 
   textio::CloseStream(run.LogFile);
   Check(CheckSite::LogClose);
+  BeginMinutesStatement(run, CheckSite::MinutesClose);
   textio::CloseStream(run.MinutesFile);
   Check(CheckSite::MinutesClose);
 }

@@ -19,9 +19,6 @@ RunState& TheRunState() noexcept {
 
 void RunProgram() noexcept {
   textio::StartTextLayer();
-  // The stop closes the minutes file in the call log's place when it ends
-  // the run halfway.
-  textio::SetStopSite(LocationOf(CheckSite::MinutesClose));
   // Output that never reached standard output must not pass for shown;
   // standard output itself may be what failed, so its line goes to
   // standard error.

@@ -6,23 +6,46 @@
 #include "platform/files.h"
 #include "textio/io_error.h"
 #include "textio/program_stop.h"
+#include "textio/write_behind.h"
 
 namespace textio {
 
 namespace {
 
 // Named disk files are read from the system in large blocks, and written
-// to it behind (textio/write_behind.h); the stream still takes and hands
-// on 128 bytes at a time. One fixed pool of blocks, for reading and
-// writing, so nothing is allocated; a stream that finds none free calls
-// the system for every refill or hand-on.
+// to it behind (textio/write_behind.h): a stream reads straight from its
+// block and hands on 128 bytes at a time straight into it. One fixed pool
+// of blocks, for reading and writing, so nothing is allocated; a stream
+// that finds none free calls the system for every refill or hand-on of its
+// own buffer.
 constinit WriteBehind Behind{platform::WriteToDisk};
 
-void GiveBackBlocks(TextStream& stream) noexcept {
-  Behind.GiveBack(stream.Behind);
-  stream.Behind = nullptr;
-  Behind.GiveBack(stream.ReadAhead);
-  stream.ReadAhead = nullptr;
+FileBlock* BlockOf(const TextStream& stream) noexcept {
+  return static_cast<FileBlock*>(stream.Device);
+}
+
+HandOnFailure WriteOutBlocks() noexcept { return Behind.WriteOutAll(); }
+
+// The stream works on the block's bytes from now on.
+void UseBlock(TextStream& stream, FileBlock* block) noexcept {
+  if (block == nullptr) return;
+  stream.Device = block;
+  stream.Data = block->Bytes.data();
+  if (stream.Mode == StreamMode::Writing) {
+    // What it hands on is held out of sight, and written out before any
+    // visible output.
+    block->HoldsOutput = true;
+    SetBeforeVisibleOutput(WriteOutBlocks);
+  } else {
+    stream.BufferSize = FileBlockSize;
+  }
+}
+
+void GiveBackBlock(TextStream& stream) noexcept {
+  Behind.GiveBack(BlockOf(stream));
+  stream.Device = nullptr;
+  stream.Data = stream.Buffer.data();
+  stream.BufferSize = StreamBufferSize;
 }
 
 // The named files open for reading, so that no file is opened for writing
@@ -66,43 +89,32 @@ Result StopIfBroken(Result result) noexcept {
 std::uint16_t FileRead(TextStream& stream) noexcept {
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
-  FileBlock* block = stream.ReadAhead;
-  if (block == nullptr) {
-    const platform::Transfer read = StopIfBroken(
-        platform::ReadHandle(stream.Handle, {stream.Buffer.data(), stream.BufferSize}));
-    if (read.Error != IoError::None) return read.Error;
-    stream.BufferEnd = static_cast<std::uint16_t>(read.Count);
-    return IoError::None;
-  }
-  if (block->ReadPosition == block->ReadEnd) {
-    const platform::Transfer read = StopIfBroken(platform::ReadHandle(stream.Handle, block->Bytes));
-    if (read.Error != IoError::None) return read.Error;
-    block->ReadPosition = 0;
-    block->ReadEnd = read.Count;
-  }
-  const std::size_t count =
-      std::min<std::size_t>(block->ReadEnd - block->ReadPosition, stream.BufferSize);
-  std::copy_n(block->Bytes.data() + block->ReadPosition, count, stream.Buffer.data());
-  block->ReadPosition += count;
-  stream.BufferEnd = static_cast<std::uint16_t>(count);
+  const platform::Transfer read =
+      StopIfBroken(platform::ReadHandle(stream.Handle, {stream.Data, stream.BufferSize}));
+  if (read.Error != IoError::None) return read.Error;
+  stream.BufferEnd = static_cast<std::uint32_t>(read.Count);
   return IoError::None;
 }
 
 // A disk file that takes fewer bytes than given is full, at once.
 std::uint16_t FileWrite(TextStream& stream) noexcept {
-  const std::span<const std::uint8_t> bytes{stream.Buffer.data(), stream.BufferPos};
+  const std::size_t count = stream.BufferPos;
   stream.BufferPos = 0;
-  if (bytes.empty()) return IoError::None;
-  if (stream.Behind != nullptr) return Behind.Gather(*stream.Behind, bytes);
-  const platform::Transfer written = platform::WriteToDisk(stream.Handle, bytes);
+  if (FileBlock* block = BlockOf(stream); block != nullptr) {
+    const std::uint16_t error = Behind.HandOn(*block, count, stream.Statement);
+    stream.Data = WriteBehind::Window(*block);
+    return error;
+  }
+  if (count == 0) return IoError::None;
+  const platform::Transfer written = platform::WriteToDisk(stream.Handle, {stream.Data, count});
   if (written.Error != IoError::None) return written.Error;
-  return written.Count < bytes.size() ? IoError::DiskFull : IoError::None;
+  return written.Count < count ? IoError::DiskFull : IoError::None;
 }
 
 // A device is given the rest until it takes none. The break gives up what
 // is left: the stop that follows ends the run.
 std::uint16_t DeviceWrite(TextStream& stream) noexcept {
-  std::span<const std::uint8_t> bytes{stream.Buffer.data(), stream.BufferPos};
+  std::span<const std::uint8_t> bytes{stream.Data, stream.BufferPos};
   stream.BufferPos = 0;
   while (!bytes.empty()) {
     const platform::Transfer written = platform::WriteHandle(stream.Handle, bytes);
@@ -116,8 +128,9 @@ std::uint16_t DeviceWrite(TextStream& stream) noexcept {
 
 std::uint16_t FileClose(TextStream& stream) noexcept {
   std::uint16_t error = IoError::None;
-  if (stream.Behind != nullptr) error = Behind.WriteOut(*stream.Behind);
-  GiveBackBlocks(stream);
+  FileBlock* block = BlockOf(stream);
+  if (block != nullptr && stream.Mode == StreamMode::Writing) error = Behind.WriteOut(*block);
+  GiveBackBlock(stream);
   if (stream.Handle == platform::NoHandle || platform::IsStandardHandle(stream.Handle)) {
     return error;
   }
@@ -135,7 +148,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
     const platform::OpenResult opened = StopIfBroken(platform::OpenForReading(stream.Name.data()));
     if (opened.Error != IoError::None) return opened.Error;
     stream.Handle = opened.Opened;
-    stream.ReadAhead = Behind.Take(opened.Opened);
+    UseBlock(stream, Behind.Take(opened.Opened));
     NoteReadFile(opened.Opened, platform::NoHandle);
   }
   stream.TransferHandler = FileRead;
@@ -161,9 +174,7 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
     stream.Handle = opened.Opened;
   }
   if (platform::KindOf(stream.Handle) == platform::HandleKind::DiskFile) {
-    if (stream.NameLength > 0) {
-      stream.Behind = Behind.Take(stream.Handle);
-    }
+    if (stream.NameLength > 0) UseBlock(stream, Behind.Take(stream.Handle));
     stream.TransferHandler = FileWrite;
     stream.FlushHandler = nullptr;
   } else {
@@ -175,49 +186,7 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
   return IoError::None;
 }
 
-// The bytes that reading on would give with no call to the system, and
-// taking some of them as the items would.
-std::span<const std::uint8_t> BytesAhead(const TextStream& stream) noexcept {
-  const std::size_t unread = stream.BufferEnd - stream.BufferPos;
-  const FileBlock* block = stream.ReadAhead;
-  if (block == nullptr) return {stream.Buffer.data() + stream.BufferPos, unread};
-  // The buffer holds a copy of the block's bytes right before its position.
-  return {block->Bytes.data() + block->ReadPosition - unread,
-          block->ReadEnd - block->ReadPosition + unread};
-}
-
-void TakeAhead(TextStream& stream, std::size_t count) noexcept {
-  const std::size_t unread = stream.BufferEnd - stream.BufferPos;
-  if (count <= unread) {
-    stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + count);
-    return;
-  }
-  // The refills that reading the rest would have made, the last of them
-  // in the buffer.
-  FileBlock* block = stream.ReadAhead;
-  const std::size_t beyond = count - unread;
-  const std::size_t refills = (beyond + stream.BufferSize - 1) / stream.BufferSize;
-  const std::size_t last = block->ReadPosition + (refills - 1) * stream.BufferSize;
-  const std::size_t length = std::min<std::size_t>(stream.BufferSize, block->ReadEnd - last);
-  std::copy_n(block->Bytes.data() + last, length, stream.Buffer.data());
-  block->ReadPosition = last + length;
-  stream.BufferEnd = static_cast<std::uint16_t>(length);
-  stream.BufferPos = static_cast<std::uint16_t>(beyond - (refills - 1) * stream.BufferSize);
-}
-
 }  // namespace
-
-void LabelHandOns(CodeLocation where) noexcept { Behind.Label(where); }
-
-HandOnFailure WriteOutBehind() noexcept { return Behind.WriteOutAll(); }
-
-bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept {
-  if (PendingIoError() != IoError::None || stream.Mode != StreamMode::Reading) return false;
-  const std::size_t taken = ScanRecord(BytesAhead(stream), shape, record);
-  if (taken == 0) return false;
-  TakeAhead(stream, taken);
-  return true;
-}
 
 void BindFile(TextStream& stream, std::string_view name) noexcept {
   BindStream(stream, name, FileDeviceOpen);

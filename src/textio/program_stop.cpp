@@ -21,7 +21,6 @@ struct StopState {
   bool Stopping = false;
   ProcessExit ProcessEnd = platform::EndProcess;  // a harness's own, or the platform's
   BreakDisplay ShowBreak = nullptr;
-  CodeLocation Site;  // of the stop's own hand-ons
   OutputLossCheck LostOutput = nullptr;
   CodeLocation LostOutputSite;
 };
@@ -90,10 +89,9 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   // hand-on that fails now: every hand-on before a write to standard output
   // was written out ahead of it. Otherwise a hand-on that fails now is the
   // failure the run met first.
-  const HandOnFailure behind = WriteOutBehind();
+  const HandOnFailure behind = WriteOutHeldOutput();
   if (!FailOnLostOutput(outcome, lineHandle) && behind.Error != IoError::None) {
-    const CodeLocation current = outcome.Why == Ending::Failure ? outcome.Where : TheStop.Site;
-    outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : current);
+    outcome.FailWith(behind.Error, behind.Site);
   }
   if (outcome.Why == Ending::Break && TheStop.ShowBreak != nullptr) TheStop.ShowBreak();
   // The stop hands on what the streams hold; a failure of its own shows in
@@ -104,13 +102,14 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
       CloseStream(*stream);
     }
   }
-  HandOnAllWriters();
+  const HandOnFailure closed = HandOnAllWriters();
   if (outcome.Why != Ending::Failure) {
-    const HandOnFailure behind = WriteOutBehind();
+    // A hand-on that failed out of sight came before the close that met it.
+    const HandOnFailure behind = WriteOutHeldOutput();
     if (behind.Error != IoError::None) {
-      outcome.FailWith(behind.Error, behind.Labelled ? behind.Site : TheStop.Site);
-    } else if (PendingIoError() != IoError::None) {
-      outcome.FailWith(PendingIoError(), TheStop.Site);
+      outcome.FailWith(behind.Error, behind.Site);
+    } else if (closed.Error != IoError::None) {
+      outcome.FailWith(closed.Error, closed.Site);
     }
   }
   RunStopActions();
@@ -158,8 +157,6 @@ void ActOnBreak() noexcept {
 }
 
 void SetBreakDisplay(BreakDisplay display) noexcept { TheStop.ShowBreak = display; }
-
-void SetStopSite(CodeLocation where) noexcept { TheStop.Site = where; }
 
 void SetOutputLossCheck(OutputLossCheck check, CodeLocation where) noexcept {
   TheStop.LostOutput = check;

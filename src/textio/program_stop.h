@@ -6,7 +6,6 @@
 
 #include "platform/files.h"
 #include "textio/code_location.h"
-#include "textio/file_device.h"
 #include "textio/text_stream.h"
 
 // The one way out of the program. A normal stop ends with the exit code
@@ -16,8 +15,9 @@
 // with the error number as exit code. The break ends with BreakExitCode, a
 // signal that asks the process to end by that signal.
 //
-// Every stop first writes out what disk files gather behind, then hands on
-// what every open write stream holds, then gives back what the start-up
+// Every stop first writes out what devices hold out of sight (disk files'
+// blocks), then hands on what every open write stream holds, each close at
+// the stream's close site, then gives back what the start-up
 // took (the terminal, the signals), then writes the failure line, if any:
 // every line that passed its checks is in its file, and the file ends
 // where the system refused a write, if it did. A failure met on the way
@@ -37,16 +37,10 @@ inline constexpr std::uint8_t BreakExitCode = 255;
     std::uint16_t error, CodeLocation where,
     platform::Handle lineHandle = platform::StandardOutputHandle) noexcept;
 
-// Turns a pending error into the failure stop at the given location, and
-// names the statement that handed on what a disk file gathers behind.
+// Turns a pending error into the failure stop at the given location.
 inline void CheckIo(CodeLocation where) noexcept {
-  LabelHandOns(where);
   if (PendingIoError() != 0) FailureStop(PendingIoError(), where);
 }
-
-// The site that a failure met by the stop's own hand-ons is reported at:
-// the close of the program's output file, which the stop does in its place.
-void SetStopSite(CodeLocation where) noexcept;
 
 // How the stop learns that standard output lost text (the error number of
 // the first loss, 0 when none), and the site its failure is reported at.

@@ -1,186 +1,262 @@
 #include "textio/record_scan.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "textio/characters.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TEXTIO_X86_VECTORS 1
+#include <immintrin.h>
+#endif
 
 namespace textio {
 
 namespace {
 
-// Past this many bytes no record of the plain form can reach, so the fast
-// scan needs no test of the end within it.
-constexpr std::size_t PlainReach = MaxRecordFields * 3 + 2 + MaxRecordText + 2;
-
-bool EndsText(std::uint8_t byte) noexcept {
-  return byte == CarriageReturn || byte == LineFeed || byte == EndOfText;
-}
-
-// Reads the bytes of one record as the text layer's items would.
-class RecordScanner {
- public:
-  explicit RecordScanner(std::span<const std::uint8_t> bytes) noexcept
-      : begin_(bytes.data()), at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
-
-  // ReadIntegerField of a field of one or two plain digits within the
-  // range: blanks and control bytes but 0x1A first; the byte after the
-  // digits must be here. Longer fields are left to the items.
-  bool Field(std::uint8_t highest, std::uint8_t& value) noexcept {
-    while (at_ < end_ && *at_ <= Blank && *at_ != EndOfText) ++at_;
-    if (end_ - at_ < 3) return false;
-    // One digit or two, told apart without a branch: the lengths come at
-    // random, so a branch would be mispredicted half of the time.
-    const unsigned first = at_[0] - unsigned{'0'};
-    const unsigned second = at_[1] - unsigned{'0'};
-    const bool two = second <= 9;
-    const unsigned number = two ? first * 10 + second : first;
-    const std::uint8_t after = at_[two ? 2 : 1];
-    at_ += two ? 2 : 1;
-    if ((first > 9) | (after > Blank) | (number > highest)) return false;
-    value = static_cast<std::uint8_t>(number);
-    return true;
-  }
-
-  // ReadText: up to the line end, at most capacity bytes.
-  std::span<const std::uint8_t> Text(std::size_t capacity) noexcept {
-    const std::uint8_t* start = at_;
-    const std::uint8_t* limit =
-        end_ - at_ > static_cast<std::ptrdiff_t>(capacity) ? at_ + capacity : end_;
-    while (at_ < limit && !EndsText(*at_)) ++at_;
-    return {start, static_cast<std::size_t>(at_ - start)};
-  }
-
-  // SkipLine: up to and with CR, LF or CR LF; the LF after a CR must be
-  // here to be seen, and 0x1A would stop it.
-  bool LineEnd() noexcept {
-    while (at_ < end_) {
-      const std::uint8_t byte = *at_++;
-      if (byte == EndOfText) return false;
-      if (byte == LineFeed) return true;
-      if (byte == CarriageReturn) {
-        if (at_ == end_) return false;
-        if (*at_ == LineFeed) ++at_;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  std::size_t Taken() const noexcept { return static_cast<std::size_t>(at_ - begin_); }
-
- private:
-  const std::uint8_t* begin_;
-  const std::uint8_t* at_;
-  const std::uint8_t* end_;
+// The classes of 32 bytes that the plain form needs, a bit per byte (bit i
+// for byte i): digits, blanks, CRs and control bytes (below 0x20).
+struct ByteClasses {
+  std::uint32_t Digits = 0;
+  std::uint32_t Blanks = 0;
+  std::uint32_t Returns = 0;
+  std::uint32_t Controls = 0;
 };
 
-void KeepText(std::span<const std::uint8_t> text, RecordRead& record) noexcept {
-  record.TextLength = text.size();
-  std::copy(text.begin(), text.end(), record.Text.begin());
+// The record from the classes of its first 32 bytes at p; the count of
+// bytes taken, or 0. Every test is of data, so there is no branch in it
+// but for the way out when the first line is not of the plain form.
+template <std::size_t Fields>
+inline std::size_t Decode(const std::uint8_t* p, const ByteClasses& classes,
+                          const RecordShape& shape, RecordRead& record) noexcept {
+  // The fields' line: digits and single blanks up to the first CR, which
+  // must leave room for the text's line.
+  const int lineEnd = std::countr_zero(classes.Returns | 0x80000000u);
+  const std::uint32_t line = (std::uint32_t{1} << lineEnd) - 1;
+  const std::uint32_t digits = classes.Digits & line;
+  const std::uint32_t blanks = classes.Blanks & line;
+  const std::uint32_t ends = blanks | (std::uint32_t{1} << lineEnd);  // where each field ends
+  const bool plainLine = ((digits | blanks) == line) & (digits & 1) & ((ends & (ends >> 1)) == 0) &
+                         ((digits & (digits >> 1) & (digits >> 2)) == 0) &
+                         (std::popcount(ends) == static_cast<int>(Fields)) & (lineEnd < 28);
+  if (!plainLine) return 0;
+  // One digit or two, each field told apart by the digit before its last.
+  std::uint32_t left = ends;
+  bool inRange = true;
+  for (std::size_t i = 0; i < Fields; ++i) {
+    const int end = std::countr_zero(left);
+    left &= left - 1;
+    const unsigned two = ((digits << 1) >> (end - 1)) & 1;
+    const unsigned value = unsigned(p[end - 1] - '0') + 10 * two * unsigned(p[end - 1 - two] - '0');
+    inRange &= value <= shape.Highest[i];
+    record.Fields[i] = static_cast<std::uint8_t>(value);
+  }
+  // The text's line: no control byte up to its CR, no longer than its longest.
+  const int textStart = lineEnd + 2;
+  const int textEnd =
+      std::countr_zero((classes.Returns & (~std::uint32_t{0} << textStart)) | 0x80000000u);
+  const std::uint32_t text = ((std::uint32_t{1} << textEnd) - 1) & (~std::uint32_t{0} << textStart);
+  const std::size_t textLength = static_cast<std::size_t>(textEnd - textStart);
+  const bool plainText = (p[lineEnd + 1] == LineFeed) & (textEnd < 31) &
+                         (p[textEnd + 1] == LineFeed) & ((classes.Controls & text) == 0) &
+                         (textLength <= shape.TextLength);
+  std::memcpy(record.Text.data(), p + textStart, MaxRecordText);
+  record.TextLength = textLength;
+  return (inRange & plainText) ? static_cast<std::size_t>(textEnd + 2) : 0;
 }
 
-// Eight bytes from p as one word. Which byte lands where depends on the
-// machine, and nothing below depends on it: the word is only asked whether
-// any of its bytes is a given one.
-inline std::uint64_t LoadWord(const std::uint8_t* p) noexcept {
+// Machine words: eight bytes at a time, with the bit tricks of C
+// libraries' string functions, exact for every byte.
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Highs = 0x8080808080808080u;
+
+inline std::uint64_t LoadLittleEndian(const std::uint8_t* p) noexcept {
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
 }
 
-// Whether any byte of the word is below 0x20, a control byte (the bit trick
-// of C libraries' memchr; exact for bytes below 0x80, and a byte of 0x80 or
-// above is never taken for one below 0x20).
-constexpr std::uint64_t Ones = 0x0101010101010101u;
-constexpr std::uint64_t Highs = 0x8080808080808080u;
-inline bool HasControlByte(std::uint64_t word) noexcept {
-  return ((word - Ones * Blank) & ~word & Highs) != 0;
+// The high bit of every byte of marks, one bit a byte.
+constexpr std::uint32_t BitPerByte(std::uint64_t marks) noexcept {
+  return static_cast<std::uint32_t>(((marks >> 7) * 0x0102040810204080u) >> 56);
 }
 
-// Whether the length bytes at p hold no control byte, so no CR, LF or 0x1A
-// either; length from 8 to 16, read as two words that overlap where it is
-// below 16. Texts with other control bytes take the slower way.
-inline bool NoTextEnd(const std::uint8_t* p, std::size_t length) noexcept {
-  return !HasControlByte(LoadWord(p)) && !HasControlByte(LoadWord(p + length - 8));
+constexpr std::uint64_t BytesEqual(std::uint64_t word, std::uint8_t byte) noexcept {
+  const std::uint64_t x = word ^ (Ones * byte);
+  return ~(((x & ~Highs) + ~Highs) | x) & Highs;
 }
 
-// The plain form: fields of one or two digits, one blank between them, CR
-// LF after the last, a text no longer than its longest and CR LF. Gives the
-// bytes taken, or 0 for anything else (the byte-by-byte scan then decides).
-// The count of fields is fixed, so the loop unrolls.
+// Bytes below 0x80 whose low seven bits are at least low (and, with high,
+// at most high).
+constexpr std::uint64_t BytesAtLeast(std::uint64_t word, std::uint8_t low) noexcept {
+  return ((word | Highs) - Ones * low) & ~word & Highs;
+}
+constexpr std::uint64_t BytesAtMost(std::uint64_t word, std::uint8_t high) noexcept {
+  return ((Ones * high | Highs) - (word & ~Highs)) & ~word & Highs;
+}
+
+ByteClasses ClassifyWords(const std::uint8_t* p) noexcept {
+  ByteClasses classes;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::uint64_t word = LoadLittleEndian(p + 8 * i);
+    const std::size_t shift = 8 * i;
+    classes.Digits |= BitPerByte(BytesAtLeast(word, '0') & BytesAtMost(word, '9')) << shift;
+    classes.Blanks |= BitPerByte(BytesEqual(word, Blank)) << shift;
+    classes.Returns |= BitPerByte(BytesEqual(word, CarriageReturn)) << shift;
+    classes.Controls |= BitPerByte(~BytesAtLeast(word, Blank) & ~word & Highs) << shift;
+  }
+  return classes;
+}
+
+static_assert(BitPerByte(BytesEqual(0x2020203132203320u, Blank)) == 0b11100101);
+static_assert(BitPerByte(BytesAtLeast(0x2F30393A8041B00Du, '0') &
+                         BytesAtMost(0x2F30393A8041B00Du, '9')) == 0b01100000);
+
 template <std::size_t Fields>
-std::size_t ScanPlainRecord(const std::uint8_t* begin, const RecordShape& shape,
-                            RecordRead& record) noexcept {
-  const std::uint8_t* at = begin;
-  bool plain = true;
-  for (std::size_t i = 0; i < Fields; ++i) {
-    // One digit or two, told apart without a branch: the lengths come at
-    // random, so a branch would be mispredicted half of the time.
-    const unsigned first = at[0] - unsigned{'0'};
-    const unsigned second = at[1] - unsigned{'0'};
-    const bool two = second <= 9;
-    const unsigned number = two ? first * 10 + second : first;
-    at += two ? 2 : 1;
-    constexpr std::uint8_t Between = Blank;
-    const std::uint8_t separator = i + 1 < Fields ? Between : CarriageReturn;
-    plain &= (first <= 9) & (number <= shape.Highest[i]) & (*at == separator);
-    record.Fields[i] = static_cast<std::uint8_t>(number);
-    ++at;
-  }
-  if (!plain || *at != LineFeed) return 0;
-  const std::uint8_t* text = ++at;
-  const std::size_t longest = shape.TextLength;
-  if (longest >= 8 && NoTextEnd(text, longest)) {
-    at = text + longest;  // a text of its longest, the common case
-  } else {
-    const std::uint8_t* limit = text + longest;
-    while (at < limit && !EndsText(*at)) ++at;
-  }
-  if (at[0] != CarriageReturn || at[1] != LineFeed) return 0;
-  record.TextLength = static_cast<std::size_t>(at - text);
-  // All the room of the text at once: the bytes are there (PlainReach).
-  std::memcpy(record.Text.data(), text, MaxRecordText);
-  return static_cast<std::size_t>(at + 2 - begin);
+std::size_t ScanByWords(const std::uint8_t* p, const RecordShape& shape,
+                        RecordRead& record) noexcept {
+  return Decode<Fields>(p, ClassifyWords(p), shape, record);
 }
+
+#ifdef TEXTIO_X86_VECTORS
+
+// 16 bytes at a time: a byte is of a range when the least of it and the
+// range's top is itself (unsigned, as the processor compares them).
+__attribute__((target("sse4.1,popcnt"))) inline ByteClasses ClassifySse(const std::uint8_t* p) {
+  ByteClasses classes;
+  for (std::size_t half = 0; half < 2; ++half) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
+    const __m128i blanks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Blank));
+    const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn));
+    const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(Blank - 1)), bytes);
+    const std::size_t shift = 16 * half;
+    classes.Digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digits)) << shift;
+    classes.Blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(blanks)) << shift;
+    classes.Returns |= static_cast<std::uint32_t>(_mm_movemask_epi8(returns)) << shift;
+    classes.Controls |= static_cast<std::uint32_t>(_mm_movemask_epi8(controls)) << shift;
+  }
+  return classes;
+}
+
+template <std::size_t Fields>
+__attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(const std::uint8_t* p,
+                                                               const RecordShape& shape,
+                                                               RecordRead& record) noexcept {
+  return Decode<Fields>(p, ClassifySse(p), shape, record);
+}
+
+// All 32 bytes at a time.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline ByteClasses ClassifyAvx(
+    const std::uint8_t* p) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i fromZero = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+  const __m256i digits =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(fromZero, _mm256_set1_epi8(9)), fromZero);
+  const __m256i blanks = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(Blank));
+  const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CarriageReturn));
+  const __m256i controls =
+      _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(Blank - 1)), bytes);
+  ByteClasses classes;
+  classes.Digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(digits));
+  classes.Blanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(blanks));
+  classes.Returns = static_cast<std::uint32_t>(_mm256_movemask_epi8(returns));
+  classes.Controls = static_cast<std::uint32_t>(_mm256_movemask_epi8(controls));
+  return classes;
+}
+
+template <std::size_t Fields>
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(const std::uint8_t* p,
+                                                                      const RecordShape& shape,
+                                                                      RecordRead& record) noexcept {
+  return Decode<Fields>(p, ClassifyAvx(p), shape, record);
+}
+
+#endif
 
 using PlainScan = std::size_t (*)(const std::uint8_t*, const RecordShape&, RecordRead&) noexcept;
-constexpr PlainScan PlainScans[MaxRecordFields + 1] = {nullptr,
-                                                       ScanPlainRecord<1>,
-                                                       ScanPlainRecord<2>,
-                                                       ScanPlainRecord<3>,
-                                                       ScanPlainRecord<4>,
-                                                       ScanPlainRecord<5>,
-                                                       ScanPlainRecord<6>,
-                                                       ScanPlainRecord<7>,
-                                                       ScanPlainRecord<8>};
+using PlainScans = std::array<PlainScan, MaxRecordFields + 1>;
+
+template <template <std::size_t> typename Unit, std::size_t... Fields>
+constexpr PlainScans ScansOf(std::index_sequence<Fields...>) noexcept {
+  return {nullptr, Unit<Fields + 1>::Scan...};
+}
+
+template <std::size_t Fields>
+struct Words {
+  static constexpr PlainScan Scan = ScanByWords<Fields>;
+};
+#ifdef TEXTIO_X86_VECTORS
+template <std::size_t Fields>
+struct Sse {
+  static constexpr PlainScan Scan = ScanBySse<Fields>;
+};
+template <std::size_t Fields>
+struct Avx {
+  static constexpr PlainScan Scan = ScanByAvx<Fields>;
+};
+#endif
+
+constexpr auto FieldCounts = std::make_index_sequence<MaxRecordFields>{};
+
+const PlainScans* ScansFor(ScanUnit unit) noexcept {
+  static constexpr PlainScans ByWords = ScansOf<Words>(FieldCounts);
+#ifdef TEXTIO_X86_VECTORS
+  static constexpr PlainScans BySse = ScansOf<Sse>(FieldCounts);
+  static constexpr PlainScans ByAvx = ScansOf<Avx>(FieldCounts);
+  if (unit == ScanUnit::Avx2) return &ByAvx;
+  if (unit == ScanUnit::Sse41) return &BySse;
+#endif
+  return unit == ScanUnit::Words ? &ByWords : nullptr;
+}
+
+// The widest unit the processor has, chosen once.
+const PlainScans& ChosenScans() noexcept {
+  static const PlainScans* const chosen = [] {
+    for (const ScanUnit unit : {ScanUnit::Avx2, ScanUnit::Sse41}) {
+      if (ScanUnitAvailable(unit)) return ScansFor(unit);
+    }
+    return ScansFor(ScanUnit::Words);
+  }();
+  return *chosen;
+}
+
+std::size_t ScanWith(const PlainScans& scans, std::span<const std::uint8_t> bytes,
+                     const RecordShape& shape, RecordRead& record) noexcept {
+  const std::size_t fields = shape.Highest.size();
+  if (bytes.size() < RecordScanReach || fields == 0 || fields > MaxRecordFields ||
+      shape.TextLength > MaxRecordText) {
+    return 0;
+  }
+  return scans[fields](bytes.data(), shape, record);
+}
 
 }  // namespace
 
-std::size_t ScanRecordByteByByte(std::span<const std::uint8_t> bytes, const RecordShape& shape,
-                                 RecordRead& record) noexcept {
-  RecordScanner scan(bytes);
-  for (std::size_t i = 0; i < shape.Highest.size(); ++i) {
-    if (!scan.Field(shape.Highest[i], record.Fields[i])) return 0;
+bool ScanUnitAvailable(ScanUnit unit) noexcept {
+#ifdef TEXTIO_X86_VECTORS
+  if (unit == ScanUnit::Avx2) {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
   }
-  if (!scan.LineEnd()) return 0;
-  const std::span<const std::uint8_t> text = scan.Text(shape.TextLength);
-  // The rest of the text's line, then its end.
-  scan.Text(bytes.size());
-  if (!scan.LineEnd()) return 0;
-  KeepText(text, record);
-  return scan.Taken();
+  if (unit == ScanUnit::Sse41) {
+    return __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("popcnt");
+  }
+#endif
+  return unit == ScanUnit::Words;
+}
+
+std::size_t ScanRecordWith(ScanUnit unit, std::span<const std::uint8_t> bytes,
+                           const RecordShape& shape, RecordRead& record) noexcept {
+  if (!ScanUnitAvailable(unit)) return 0;
+  return ScanWith(*ScansFor(unit), bytes, shape, record);
 }
 
 std::size_t ScanRecord(std::span<const std::uint8_t> bytes, const RecordShape& shape,
                        RecordRead& record) noexcept {
-  const std::size_t fields = shape.Highest.size();
-  if (bytes.size() >= PlainReach && fields > 0 && fields <= MaxRecordFields) {
-    if (const std::size_t taken = PlainScans[fields](bytes.data(), shape, record); taken > 0) {
-      return taken;
-    }
-  }
-  return ScanRecordByteByByte(bytes, shape, record);
+  return ScanWith(ChosenScans(), bytes, shape, record);
 }
 
 }  // namespace textio

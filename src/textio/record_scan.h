@@ -5,20 +5,24 @@
 #include <cstdint>
 #include <span>
 
-// A record of a text file as its read statements take it, in one pass over
-// bytes already read: integer fields (each as ReadIntegerField reads it),
-// the rest of their line, then a text (as ReadText with a maximum length
-// reads it) and the rest of its line. The scan gives exactly what the items
-// give, or declines, and the items then run one by one: it takes only
-// fields of plain digits within their range, and only a record whose bytes
-// are all there, its last line end included.
+// The fast way through a record of a text file that the read statements
+// would take in the plain form: integer fields of one or two digits within
+// their range, one blank between them, CR LF, a text no longer than its
+// longest with no control byte in it, CR LF. The scan looks at the bytes
+// already read and gives exactly what the statements would give, or
+// declines anything else; the statements (ReadIntegerField, SkipLine,
+// ReadText) then read the record, and they alone say what every other
+// form means.
 namespace textio {
 
 inline constexpr std::size_t MaxRecordFields = 8;
 inline constexpr std::size_t MaxRecordText = 16;
+// The scan declines with fewer bytes than this ahead: it reads a whole
+// stretch at once, and a record of the plain form lies inside its first 32.
+inline constexpr std::size_t RecordScanReach = 64;
 
-// The caller's record: the largest value of each field (their count is the
-// count of fields), and the longest text.
+// The caller's record: the largest value of each field (their count, 1 to
+// MaxRecordFields, is the count of fields), and the longest text.
 struct RecordShape {
   std::span<const std::uint8_t> Highest;
   std::size_t TextLength = 0;
@@ -26,6 +30,7 @@ struct RecordShape {
 
 struct RecordRead {
   std::array<std::uint8_t, MaxRecordFields> Fields{};
+  // The text's bytes, and after them bytes that follow it.
   std::array<std::uint8_t, MaxRecordText> Text{};
   std::size_t TextLength = 0;
 };
@@ -35,9 +40,13 @@ struct RecordRead {
 std::size_t ScanRecord(std::span<const std::uint8_t> bytes, const RecordShape& shape,
                        RecordRead& record) noexcept;
 
-// The same scan, byte by byte, as the items read: for the test that the fast
-// scan agrees with it.
-std::size_t ScanRecordByteByByte(std::span<const std::uint8_t> bytes, const RecordShape& shape,
-                                 RecordRead& record) noexcept;
+// The ways to tell the classes of 32 bytes at once: machine words, which
+// every machine has, and on x86-64 the vector units, the widest that the
+// processor has chosen when the program starts. For the test that every
+// way scans alike.
+enum class ScanUnit : std::uint8_t { Words, Sse41, Avx2 };
+bool ScanUnitAvailable(ScanUnit unit) noexcept;
+std::size_t ScanRecordWith(ScanUnit unit, std::span<const std::uint8_t> bytes,
+                           const RecordShape& shape, RecordRead& record) noexcept;
 
 }  // namespace textio

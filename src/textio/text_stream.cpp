@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/file_device.h"
+#include "textio/decimal_digits.h"
 #include "textio/integer_syntax.h"
 #include "textio/io_error.h"
 
@@ -14,11 +14,13 @@ TextStream StandardOutput;
 
 namespace {
 
-// What the layer keeps between its calls: the pending error, and the open
-// write streams, chained so that the stop can hand on what they hold.
+// What the layer keeps between its calls: the pending error, the open
+// write streams, chained so that the stop can hand on what they hold, and
+// how a device writes out what it holds out of sight.
 struct LayerState {
   std::uint16_t PendingError = 0;
   TextStream* WriterChain = nullptr;
+  HeldOutputWriter WriteOutHeld = nullptr;
 };
 constinit LayerState Layer;
 
@@ -47,14 +49,18 @@ void CallHandler(DeviceHandler handler, TextStream& stream) noexcept {
   if (error != IoError::None) StoreIoError(error);
 }
 
+bool HoldsOutput(const TextStream& stream) noexcept {
+  return stream.Device != nullptr && stream.Device->HoldsOutput;
+}
+
 // A hand-on or flush of a writing stream. Output that becomes visible comes
-// after everything handed on before it: what disk files gather behind is
+// after everything handed on before it: what devices hold out of sight is
 // written out first, and a hand-on that fails then is this statement's
 // failure (the stop names the hand-on's own site), so nothing is shown.
 void CallWriteHandler(DeviceHandler handler, TextStream& stream) noexcept {
   if (handler == nullptr) return;
-  if (stream.Behind == nullptr) {
-    const HandOnFailure failure = WriteOutBehind();
+  if (!HoldsOutput(stream)) {
+    const HandOnFailure failure = WriteOutHeldOutput();
     if (failure.Error != IoError::None) {
       if (Layer.PendingError == IoError::None) StoreIoError(failure.Error);
       stream.BufferPos = 0;
@@ -82,14 +88,14 @@ int PeekByte(TextStream& stream) noexcept {
     CallHandler(stream.TransferHandler, stream);
     if (stream.BufferPos == stream.BufferEnd) return -1;
   }
-  return stream.Buffer[stream.BufferPos];
+  return stream.Data[stream.BufferPos];
 }
 
 void SkipBlanksUnchecked(TextStream& stream) noexcept {
   for (;;) {
-    const std::uint8_t* buffer = stream.Buffer.data();
-    const std::uint16_t end = stream.BufferEnd;
-    std::uint16_t position = stream.BufferPos;
+    const std::uint8_t* buffer = stream.Data;
+    const std::uint32_t end = stream.BufferEnd;
+    std::uint32_t position = stream.BufferPos;
     while (position < end && buffer[position] <= ' ' && buffer[position] != EndOfText) ++position;
     stream.BufferPos = position;
     if (position < end || PeekByte(stream) < 0) return;
@@ -113,10 +119,17 @@ std::uint16_t PendingIoError() noexcept { return Layer.PendingError; }
 
 void StoreIoError(std::uint16_t error) noexcept { Layer.PendingError = error; }
 
+void SetBeforeVisibleOutput(HeldOutputWriter writer) noexcept { Layer.WriteOutHeld = writer; }
+
+HandOnFailure WriteOutHeldOutput() noexcept {
+  return Layer.WriteOutHeld != nullptr ? Layer.WriteOutHeld() : HandOnFailure{};
+}
+
 void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHandler) noexcept {
   LeaveWriterChain(stream);
   stream.Handle = platform::NoHandle;
   stream.Mode = StreamMode::Closed;
+  stream.Data = stream.Buffer.data();
   stream.BufferSize = StreamBufferSize;
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
@@ -124,8 +137,7 @@ void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHan
   stream.TransferHandler = nullptr;
   stream.FlushHandler = nullptr;
   stream.CloseHandler = nullptr;
-  stream.ReadAhead = nullptr;
-  stream.Behind = nullptr;
+  stream.Device = nullptr;
   const std::size_t length = std::min(name.size(), MaxNameLength);
   std::copy_n(name.data(), length, stream.Name.data());
   stream.Name[length] = '\0';
@@ -171,29 +183,35 @@ void CloseStream(TextStream& stream) noexcept {
   stream.Mode = StreamMode::Closed;
 }
 
-void HandOnAllWriters() noexcept {
+HandOnFailure HandOnAllWriters() noexcept {
   // Closing hands on the buffer and whatever the device still gathers.
+  HandOnFailure first;
   while (Layer.WriterChain != nullptr) {
     TextStream& stream = *Layer.WriterChain;
-    if (stream.Mode == StreamMode::Writing) {
-      CloseStream(stream);
-    } else {
+    if (stream.Mode != StreamMode::Writing) {
       LeaveWriterChain(stream);
+      continue;
+    }
+    BeginStatement(stream, stream.CloseSite);
+    CloseStream(stream);
+    if (first.Error == IoError::None && Layer.PendingError != IoError::None) {
+      first = {Layer.PendingError, stream.CloseSite};
     }
   }
+  return first;
 }
 
 IntegerField ReadIntegerField(TextStream& stream) noexcept {
   if (!BeginRead(stream)) return {};
   SkipBlanksUnchecked(stream);
   // Most fields end inside the buffer: convert them where they stand.
-  const std::uint8_t* next = stream.Buffer.data() + stream.BufferPos;
+  const std::uint8_t* next = stream.Data + stream.BufferPos;
   const std::size_t buffered =
       std::min<std::size_t>(stream.BufferEnd - stream.BufferPos, MaxIntegerField);
   const DigitRun digits = ConvertDigits({next, buffered}, LargestMagnitude);
   std::size_t length = digits.Length;
   while (length < buffered && next[length] > ' ') ++length;
-  stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
+  stream.BufferPos += static_cast<std::uint32_t>(length);
   IntegerScan scan;
   if (length < buffered || length == MaxIntegerField) {
     if (length == 0) return {};  // in front of 0x1A
@@ -227,7 +245,7 @@ std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept 
   while (length < maxLength) {
     if (PeekByte(stream) < 0) break;
     // Take what the buffer holds of the line in one pass.
-    const std::uint8_t* next = stream.Buffer.data() + stream.BufferPos;
+    const std::uint8_t* next = stream.Data + stream.BufferPos;
     const std::size_t buffered =
         std::min<std::size_t>(stream.BufferEnd - stream.BufferPos, maxLength - length);
     std::size_t taken = 0;
@@ -237,7 +255,7 @@ std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept 
     }
     std::copy_n(next, taken, text.data() + length);
     length += taken;
-    stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + taken);
+    stream.BufferPos += static_cast<std::uint32_t>(taken);
     if (taken < buffered) break;  // stopped in front of a line end or 0x1A
   }
   return length;
@@ -280,11 +298,10 @@ bool BeginWrite(TextStream& stream) noexcept {
 
 void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept {
   if (Layer.PendingError != IoError::None) return;
-  std::uint16_t position = stream.BufferPos;
-  const std::uint16_t size = stream.BufferSize;
+  std::uint32_t position = stream.BufferPos;
   for (const std::uint8_t byte : bytes) {
-    stream.Buffer[position++] = byte;
-    if (position >= size) {
+    stream.Data[position++] = byte;
+    if (position >= stream.BufferSize) {
       // A full buffer is handed on at once; after a failure nothing more goes in.
       stream.BufferPos = position;
       CallWriteHandler(stream.TransferHandler, stream);
@@ -320,17 +337,13 @@ void WriteCharacter(TextStream& stream, std::uint8_t character, std::int16_t wid
 }
 
 void WriteInteger(TextStream& stream, std::int64_t value, std::int16_t width) noexcept {
-  std::array<std::uint8_t, 20> digits{};  // a sign and 19 digits at most
-  std::size_t start = digits.size();
-  // Work on the magnitude as unsigned so that the most negative value is fine.
-  std::uint64_t magnitude =
+  std::array<std::uint8_t, 1 + MaxDecimalDigits> digits{};  // a sign and the digits
+  // The magnitude as unsigned, so that the most negative value is fine.
+  const std::uint64_t magnitude =
       value < 0 ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  do {
-    digits[--start] = static_cast<std::uint8_t>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) digits[--start] = '-';
-  WriteBytes(stream, std::span(digits).subspan(start), width);
+  std::uint8_t* start = FormatDecimal(magnitude, digits.data() + digits.size());
+  if (value < 0) *--start = '-';
+  WriteBytes(stream, {start, digits.data() + digits.size()}, width);
 }
 
 void FinishStatement(TextStream& stream) noexcept { CallFlushIfNoError(stream); }
@@ -341,132 +354,30 @@ void EndLine(TextStream& stream) noexcept {
   CallFlushIfNoError(stream);
 }
 
-namespace {
-
-// The decimal digits of 0 to 99, two a pair.
-constexpr auto DigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
-// The digits of value at the end of out; gives where they begin.
-std::uint8_t* FormatDecimal(std::uint32_t value, std::uint8_t* end) noexcept {
-  std::uint8_t* at = end;
-  while (value >= 100) {
-    const std::size_t pair = std::size_t{2} * (value % 100);
-    value /= 100;
-    *--at = static_cast<std::uint8_t>(DigitPairs[pair + 1]);
-    *--at = static_cast<std::uint8_t>(DigitPairs[pair]);
-  }
-  if (value >= 10) {
-    const std::size_t pair = std::size_t{2} * value;
-    *--at = static_cast<std::uint8_t>(DigitPairs[pair + 1]);
-    *--at = static_cast<std::uint8_t>(DigitPairs[pair]);
-  } else {
-    *--at = static_cast<std::uint8_t>('0' + value);
-  }
-  return at;
-}
-
-// The count of decimal digits of value.
-std::size_t DigitCount(std::uint32_t value) noexcept {
-  std::size_t digits = 1;
-  for (std::uint32_t power = 10; value >= power && digits < 10; power *= 10) ++digits;
-  return digits;
-}
-
-// Copies a short text: as two words that overlap from 8 bytes to 16, byte
-// by byte below, with a call to memcpy only above.
-void CopySmall(std::span<const std::uint8_t> text, std::uint8_t* out) noexcept {
-  const std::size_t size = text.size();
-  if (size >= 8 && size <= 16) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, text.data(), 8);
-    std::memcpy(&tail, text.data() + size - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + size - 8, &tail, 8);
-  } else if (size < 8) {
-    for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
-  } else {
-    std::memcpy(out, text.data(), size);
-  }
-}
-
-// The line's bytes at out: the digits of value (digits of them), a blank,
-// the text, CR LF.
-void PutLine(std::uint32_t value, std::size_t digits, std::span<const std::uint8_t> text,
-             std::uint8_t* out) noexcept {
-  FormatDecimal(value, out + digits);
-  out[digits] = Blank;
-  CopySmall(text, out + digits + 1);
-  out[digits + 1 + text.size()] = CarriageReturn;
-  out[digits + 2 + text.size()] = LineFeed;
-}
-
-std::size_t WriteLineByStatements(TextStream& stream, std::uint32_t value,
-                                  std::span<const std::uint8_t> text,
-                                  const std::array<CodeLocation, 3>& sites) noexcept {
-  WriteInteger(stream, value, 0);
-  FinishStatement(stream);
-  LabelHandOns(sites[0]);
-  if (Layer.PendingError != IoError::None) return 0;
-  WriteCharacter(stream, Blank, 0);
-  FinishStatement(stream);
-  LabelHandOns(sites[1]);
-  if (Layer.PendingError != IoError::None) return 1;
-  WriteBytes(stream, text, 0);
-  EndLine(stream);
-  LabelHandOns(sites[2]);
-  return Layer.PendingError != IoError::None ? 2 : 3;
-}
-
-}  // namespace
-
-std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
-                             std::span<const std::uint8_t> text,
-                             const std::array<CodeLocation, 3>& sites) noexcept {
-  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Writing ||
-      stream.FlushHandler != nullptr || text.size() > StreamBufferSize) {
-    return WriteLineByStatements(stream, value, text, sites);
-  }
+bool WriteLineAtOnce(TextStream& stream, std::uint32_t value,
+                     std::span<const std::uint8_t> text) noexcept {
   const std::size_t digits = DigitCount(value);
   const std::size_t length = digits + 1 + text.size() + 2;
-  if (stream.BufferPos + length < stream.BufferSize) {
-    // The whole line fits with room to spare: no hand-on, nothing to name.
-    PutLine(value, digits, text, stream.Buffer.data() + stream.BufferPos);
-    stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + length);
-    return 3;
+  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Writing ||
+      stream.FlushHandler != nullptr || stream.BufferPos + length >= stream.BufferSize) {
+    return false;
   }
-  // The line apart, and where each statement's bytes end in it.
-  std::array<std::uint8_t, 10 + 1 + StreamBufferSize + 2> line;
-  const std::uint8_t* const start = line.data();
-  PutLine(value, digits, text, line.data());
-  const std::array<const std::uint8_t*, 3> ends = {start + digits, start + digits + 1,
-                                                   start + length};
+  std::uint8_t* out = stream.Data + stream.BufferPos;
+  FormatDecimal(value, out + digits);
+  out[digits] = Blank;
+  std::copy(text.begin(), text.end(), out + digits + 1);
+  out[length - 2] = CarriageReturn;
+  out[length - 1] = LineFeed;
+  stream.BufferPos += static_cast<std::uint32_t>(length);
+  return true;
+}
 
-  const std::uint8_t* at = start;
-  for (std::size_t item = 0; item < ends.size(); ++item) {
-    // Fill the buffer from the statement's bytes; a full buffer is handed on
-    // at once, and named with this statement's site.
-    while (at < ends[item]) {
-      const std::size_t room = stream.BufferSize - stream.BufferPos;
-      const std::size_t count = std::min(room, static_cast<std::size_t>(ends[item] - at));
-      std::memcpy(stream.Buffer.data() + stream.BufferPos, at, count);
-      stream.BufferPos = static_cast<std::uint16_t>(stream.BufferPos + count);
-      at += count;
-      if (stream.BufferPos == stream.BufferSize) {
-        CallWriteHandler(stream.TransferHandler, stream);
-        LabelHandOns(sites[item]);
-        if (Layer.PendingError != IoError::None) return item;
-      }
-    }
-  }
-  return 3;
+bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept {
+  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Reading) return false;
+  const std::size_t taken = ScanRecord(
+      {stream.Data + stream.BufferPos, stream.BufferEnd - stream.BufferPos}, shape, record);
+  stream.BufferPos += static_cast<std::uint32_t>(taken);
+  return taken > 0;
 }
 
 }  // namespace textio

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "textio/characters.h"
 #include "textio/code_location.h"
+#include "textio/record_scan.h"
 
 // Buffered text streams: every read and write of the program is a statement
 // on one TextStream. A statement is its items followed by exactly one ending
@@ -25,12 +26,18 @@ inline constexpr std::size_t MaxNameLength = 79;
 enum class StreamMode : std::uint8_t { Unbound, Closed, Reading, Writing };
 
 struct TextStream;
-// The file device's block of a disk file (textio/write_behind.h): what is
-// read ahead of the stream, and what is gathered behind it.
-struct FileBlock;
 
 // A device operation on a stream; gives 0 or an error number.
 using DeviceHandler = std::uint16_t (*)(TextStream&);
+
+// What a device keeps for one stream: each device that needs more than the
+// stream's own fields derives its record from this one.
+struct DeviceState {
+  // The device gathers what the stream hands on out of sight, to write it
+  // later: the stream's output is not visible, and what the device holds
+  // need not be written out before it.
+  bool HoldsOutput = false;
+};
 
 struct TextStream {
   TextStream() = default;
@@ -40,20 +47,24 @@ struct TextStream {
 
   platform::Handle Handle = platform::NoHandle;
   StreamMode Mode = StreamMode::Unbound;
-  std::uint16_t BufferSize = 0;
-  std::uint16_t BufferPos = 0;
-  std::uint16_t BufferEnd = 0;
+  // The bytes the items work on: the stream's own Buffer, or a window the
+  // device gives into bytes of its own. Reading, the unread bytes are
+  // Data[BufferPos] to Data[BufferEnd]; writing, Data[0] to Data[BufferPos]
+  // wait to be handed on, and a full window (BufferSize) is handed on at once.
+  std::uint8_t* Data = nullptr;
+  std::uint32_t BufferSize = 0;
+  std::uint32_t BufferPos = 0;
+  std::uint32_t BufferEnd = 0;
   DeviceHandler OpenHandler = nullptr;
   DeviceHandler TransferHandler = nullptr;
   DeviceHandler FlushHandler = nullptr;  // may be absent
   DeviceHandler CloseHandler = nullptr;
-  // The file device's blocks, none for other devices and for files the
-  // pool had no block for. A writing stream with a block Behind gathers its
-  // hand-ons to write them later, out of sight; the output of every other
-  // writing stream becomes visible, and what was gathered is written out
-  // before it.
-  FileBlock* ReadAhead = nullptr;
-  FileBlock* Behind = nullptr;
+  DeviceState* Device = nullptr;  // the device's own record, if it keeps one
+  // The site of the statement under way, named when it begins, and the
+  // site of a close that the stop makes in the program's place. A device
+  // that hands on out of sight keeps them with what it gathers.
+  CodeLocation Statement;
+  CodeLocation CloseSite;
   std::uint8_t NameLength = 0;
   std::array<char, MaxNameLength + 1> Name{};  // NUL-terminated; empty = standard handle
   std::array<std::uint8_t, StreamBufferSize> Buffer{};
@@ -72,18 +83,44 @@ void StoreIoError(std::uint16_t error) noexcept;
 extern TextStream StandardInput;
 extern TextStream StandardOutput;
 
+// Names the statement that begins on the stream, for what its hand-ons
+// meet later out of sight; and the site of the stream's close when the
+// stop makes it.
+inline void BeginStatement(TextStream& stream, CodeLocation where) noexcept {
+  stream.Statement = where;
+}
+inline void NameClose(TextStream& stream, CodeLocation where) noexcept { stream.CloseSite = where; }
+
+// A hand-on that failed out of sight, and the site of the statement that
+// handed it on; Error 0 when none did.
+struct HandOnFailure {
+  std::uint16_t Error = 0;
+  CodeLocation Site;
+};
+
+// Output that becomes visible comes after everything handed on before it.
+// A device that holds output out of sight registers how to write it all
+// out: before every hand-on of a stream whose output is visible, and by
+// the stop. It gives the first hand-on of the run that failed, now or
+// before. WriteOutHeldOutput calls it (nothing held: Error 0).
+using HeldOutputWriter = HandOnFailure (*)() noexcept;
+void SetBeforeVisibleOutput(HeldOutputWriter writer) noexcept;
+HandOnFailure WriteOutHeldOutput() noexcept;
+
 // Binding, opening, closing. A device binds a stream through BindStream:
-// Closed, an empty buffer of 128 bytes, the name (cut to its first 79
-// characters), the device's OpenHandler and no other handler, and off the
-// writer chain. A binding replaces the previous one without closing it.
+// Closed, its own empty buffer of 128 bytes, the name (cut to its first 79
+// characters), the device's OpenHandler and no other handler, no device
+// record, and off the writer chain. A binding replaces the previous one
+// without closing it.
 void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHandler) noexcept;
 void OpenRead(TextStream& stream) noexcept;
 void OpenWrite(TextStream& stream) noexcept;
 void CloseStream(TextStream& stream) noexcept;
 
 // Closes every open write stream, so that what it still holds is handed
-// on. Used by the failure stop.
-void HandOnAllWriters() noexcept;
+// on, each as a statement at its close site. Used by the stop; gives the
+// first failure met and the close site of its stream.
+HandOnFailure HandOnAllWriters() noexcept;
 
 // Read items and tests.
 struct IntegerField {
@@ -109,17 +146,21 @@ void FinishStatement(TextStream& stream) noexcept;
 void EndLine(TextStream& stream) noexcept;
 void SkipLine(TextStream& stream) noexcept;
 
-// The batched write of a line of three statements: WriteInteger of value
-// and FinishStatement; WriteCharacter of a blank and FinishStatement;
-// WriteText of text and EndLine, all with width 0. Gives the index (0 to 2)
-// of the first statement whose check will find an error pending, or 3 when
-// none will. Each hand-on it makes is named with the site of the statement
-// that made it (sites), as CheckIo would name it; the caller checks the
-// failing statement at its site. Where the device wants every statement
-// (a flush), the statements run one by one.
-std::size_t WriteLineOfItems(TextStream& stream, std::uint32_t value,
-                             std::span<const std::uint8_t> text,
-                             const std::array<CodeLocation, 3>& sites) noexcept;
+// The line of three statements (WriteInteger of value and FinishStatement;
+// WriteCharacter of a blank and FinishStatement; WriteText of text and
+// EndLine, all with width 0) written in one pass, when that is all they
+// would do: the stream writes, no error is pending, its device wants no
+// statement ending (no flush) and the line goes into the buffer without
+// filling it, so that nothing is handed on. False, with nothing written,
+// otherwise: the caller then runs the statements.
+bool WriteLineAtOnce(TextStream& stream, std::uint32_t value,
+                     std::span<const std::uint8_t> text) noexcept;
+
+// The record of the given shape read whole from the bytes the stream holds
+// ahead (textio/record_scan.h), leaving the stream as the record's
+// statements would; false, with nothing taken, when the scan declines, an
+// error is pending or the stream is not reading.
+bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept;
 
 // Shared by the write items of other concepts (WriteFixed): the checks every
 // write item makes first, and the padding in front of a text.

@@ -10,8 +10,9 @@ namespace {
 
 using Block = WriteBehind::Block;
 
-std::size_t StartOf(const Block& block, std::size_t handOn) noexcept {
-  return handOn == 0 ? 0 : block.HandOnEnds[handOn - 1];
+// The hand-on that holds the byte at position of a block.
+constexpr std::size_t HandOnAt(std::size_t position) noexcept {
+  return position / StreamBufferSize;
 }
 
 }  // namespace
@@ -19,12 +20,11 @@ std::size_t StartOf(const Block& block, std::size_t handOn) noexcept {
 Block* WriteBehind::Take(platform::Handle handle) noexcept {
   for (Block& block : blocks_) {
     if (!block.InUse) {
-      Forget(block);
       block.InUse = true;
       block.Handle = handle;
+      block.End = 0;
+      block.Written = 0;
       block.Refused = IoError::None;
-      block.ReadPosition = 0;
-      block.ReadEnd = 0;
       return &block;
     }
   }
@@ -33,22 +33,15 @@ Block* WriteBehind::Take(platform::Handle handle) noexcept {
 
 void WriteBehind::GiveBack(Block* block) noexcept {
   if (block == nullptr) return;
-  Forget(*block);
+  block->End = 0;
+  block->Written = 0;
+  block->HoldsOutput = false;
   block->InUse = false;
 }
 
-void WriteBehind::Forget(Block& block) noexcept {
-  unlabelled_ -= block.HandOns - block.Labelled;
-  block.End = 0;
-  block.HandOns = 0;
-  block.Labelled = 0;
-}
-
-void WriteBehind::Blame(const Block& block, std::size_t handOn, std::uint16_t error) noexcept {
+void WriteBehind::Blame(const Block& block, std::size_t position, std::uint16_t error) noexcept {
   if (first_.Error != IoError::None) return;  // the first failure stands
-  first_.Error = error;
-  first_.Labelled = handOn < block.Labelled;
-  if (first_.Labelled) first_.Site = block.Sites[handOn];
+  first_ = {error, block.Sites[HandOnAt(position)]};
 }
 
 // Writes the block's bytes: all at once, and narrowed to one hand-on at a
@@ -57,25 +50,24 @@ void WriteBehind::Blame(const Block& block, std::size_t handOn, std::uint16_t er
 // An error is blamed at once on the first hand-on not written whole: the
 // system refused that write, and it is not made again.
 std::uint16_t WriteBehind::WriteFrom(Block& block) noexcept {
-  std::size_t position = 0;
-  std::size_t handOn = 0;  // the first hand-on not written whole
+  std::size_t position = block.Written;
   bool narrowed = false;
   while (position < block.End) {
-    const std::size_t until = narrowed ? block.HandOnEnds[handOn] : block.End;
+    const std::size_t until =
+        narrowed ? std::min(block.End, (HandOnAt(position) + 1) * StreamBufferSize) : block.End;
     const std::span<const std::uint8_t> bytes{block.Bytes.data() + position, until - position};
     const platform::Transfer written = writer_(block.Handle, bytes);
     if (written.Error != IoError::None) {
-      Blame(block, handOn, written.Error);
+      Blame(block, position, written.Error);
       return written.Error;
     }
     position += written.Count;
-    while (handOn < block.HandOns && block.HandOnEnds[handOn] <= position) ++handOn;
     if (written.Count < bytes.size()) {
-      if (!narrowed && position == StartOf(block, handOn)) {
+      if (!narrowed && position % StreamBufferSize == 0) {
         narrowed = true;
         continue;
       }
-      Blame(block, handOn, IoError::DiskFull);
+      Blame(block, position, IoError::DiskFull);
       return IoError::DiskFull;
     }
   }
@@ -83,35 +75,24 @@ std::uint16_t WriteBehind::WriteFrom(Block& block) noexcept {
 }
 
 std::uint16_t WriteBehind::WriteOut(Block& block) noexcept {
-  if (block.Refused != IoError::None) {
-    Forget(block);
-    return block.Refused;
+  if (block.Refused == IoError::None && block.Written < block.End) {
+    block.Refused = WriteFrom(block);
   }
-  if (block.End == 0) return IoError::None;
-  const std::uint16_t error = WriteFrom(block);
-  Forget(block);
-  block.Refused = error;
-  return error;
+  block.Written = block.End;
+  return block.Refused;
 }
 
-std::uint16_t WriteBehind::Gather(Block& block, std::span<const std::uint8_t> bytes) noexcept {
+std::uint16_t WriteBehind::HandOn(Block& block, std::size_t count, CodeLocation site) noexcept {
   if (block.Refused != IoError::None) return block.Refused;
-  if (block.Bytes.size() - block.End < bytes.size() || block.HandOns == MaxHandOns) {
-    if (const std::uint16_t error = WriteOut(block); error != IoError::None) return error;
-  }
-  std::copy(bytes.begin(), bytes.end(),
-            block.Bytes.begin() + static_cast<std::ptrdiff_t>(block.End));
-  block.End += bytes.size();
-  block.HandOnEnds[block.HandOns++] = static_cast<std::uint32_t>(block.End);
-  ++unlabelled_;
-  return IoError::None;
-}
-
-void WriteBehind::LabelAll(CodeLocation where) noexcept {
-  for (Block& block : blocks_) {
-    for (; block.Labelled < block.HandOns; ++block.Labelled) block.Sites[block.Labelled] = where;
-  }
-  unlabelled_ = 0;
+  if (count == 0) return IoError::None;
+  block.Sites[HandOnAt(block.End)] = site;
+  block.End += count;
+  if (block.Bytes.size() - block.End >= StreamBufferSize) return IoError::None;
+  // Full: written out, and started anew.
+  const std::uint16_t error = WriteOut(block);
+  block.End = 0;
+  block.Written = 0;
+  return error;
 }
 
 HandOnFailure WriteBehind::WriteOutAll() noexcept {

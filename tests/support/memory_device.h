@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 // A device over memory, so the text layer can be driven without files.
 // Reading hands out the input at most ChunkSize bytes per refill; writing
 // records every transfer and flush as the bytes it handed on.
-struct MemoryDevice {
+struct MemoryDevice : textio::DeviceState {
   std::string Input;
   std::size_t ReadOffset = 0;
   std::size_t ChunkSize = textio::StreamBufferSize;
@@ -27,25 +26,17 @@ struct MemoryDevice {
   MemoryDevice() = default;
   MemoryDevice(const MemoryDevice&) = delete;
   MemoryDevice& operator=(const MemoryDevice&) = delete;
-  ~MemoryDevice() {
-    for (auto it = Bound().begin(); it != Bound().end();) {
-      it = it->second == this ? Bound().erase(it) : std::next(it);
-    }
-  }
 
   // Binds the stream to this device; Open* then works as on any stream.
   void Bind(textio::TextStream& stream) {
     textio::BindStream(stream, "memory", OpenDevice);
-    Bound()[&stream] = this;
+    stream.Device = this;
   }
 
-  // The device a stream is bound to: the streams carry no device state of
-  // their own for it.
-  static std::map<const textio::TextStream*, MemoryDevice*>& Bound() {
-    static std::map<const textio::TextStream*, MemoryDevice*> bound;
-    return bound;
+  // The device a stream is bound to, from the stream's device slot.
+  static MemoryDevice& Of(textio::TextStream& stream) {
+    return *static_cast<MemoryDevice*>(stream.Device);
   }
-  static MemoryDevice& Of(textio::TextStream& stream) { return *Bound().at(&stream); }
 
   static std::uint16_t OpenDevice(textio::TextStream& stream) {
     MemoryDevice& device = Of(stream);
@@ -68,14 +59,14 @@ struct MemoryDevice {
     if (device.FailWith != 0) return device.FailWith;
     const std::size_t left = device.Input.size() - device.ReadOffset;
     std::size_t count = std::min<std::size_t>({left, device.ChunkSize, stream.BufferSize});
-    device.Input.copy(reinterpret_cast<char*>(stream.Buffer.data()), count, device.ReadOffset);
+    device.Input.copy(reinterpret_cast<char*>(stream.Data), count, device.ReadOffset);
     device.ReadOffset += count;
-    stream.BufferEnd = static_cast<std::uint16_t>(count);
+    stream.BufferEnd = static_cast<std::uint32_t>(count);
     return 0;
   }
 
   static std::string HandOn(textio::TextStream& stream) {
-    std::string bytes(reinterpret_cast<const char*>(stream.Buffer.data()), stream.BufferPos);
+    std::string bytes(reinterpret_cast<const char*>(stream.Data), stream.BufferPos);
     stream.BufferPos = 0;
     Of(stream).Output += bytes;
     return bytes;

@@ -160,10 +160,10 @@ constexpr char MinutesLine[] = "1 0612345678 and a long line beyond the file-siz
   PlannedLoss = pairing.Lost;
   LossQueries = 0;
   textio::SetOutputLossCheck(LostOutputNow, LostOutputSite);
-  textio::SetStopSite(CloseSite);
   static textio::TextStream minutes;
   textio::BindFile(minutes, dir.File("minutes.txt"));
   textio::OpenWrite(minutes);
+  textio::NameClose(minutes, CloseSite);
   textio::WriteText(minutes, MinutesLine, 0);
   textio::EndLine(minutes);
   if (pairing.DiskRefusesTheStop) {

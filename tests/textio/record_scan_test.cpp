@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/memory_device.h"
 
@@ -47,66 +48,112 @@ ItemRead ReadByItems(const std::string& bytes) {
   return read;
 }
 
-// The scan either leaves a record to the items or reads it exactly as they
-// do; the fast scan and the byte-by-byte one agree.
-void ExpectSameAsItems(const std::string& bytes) {
-  textio::RecordRead fast;
-  textio::RecordRead slow;
-  const std::size_t taken = textio::ScanRecord(BytesOf(bytes), Clock, fast);
-  const std::size_t takenSlowly = textio::ScanRecordByteByByte(BytesOf(bytes), Clock, slow);
-  ASSERT_EQ(taken, takenSlowly) << testing::PrintToString(bytes);
-  if (taken == 0) return;
-  const ItemRead items = ReadByItems(bytes);
-  ASSERT_FALSE(items.Failed) << testing::PrintToString(bytes);
-  EXPECT_EQ(taken, items.Taken) << testing::PrintToString(bytes);
-  for (const textio::RecordRead* read : {&fast, &slow}) {
-    EXPECT_EQ(
-        std::string(read->Text.begin(), read->Text.begin() + read->TextLength),
-        std::string(items.Record.Text.begin(), items.Record.Text.begin() + items.Record.TextLength))
-        << testing::PrintToString(bytes);
-    for (std::size_t i = 0; i < Clock.Highest.size(); ++i) {
-      EXPECT_EQ(read->Fields[i], items.Record.Fields[i]) << testing::PrintToString(bytes);
-    }
+// The scan units this machine has: words everywhere, the vector units
+// where the processor has them.
+std::vector<textio::ScanUnit> Units() {
+  std::vector<textio::ScanUnit> units;
+  for (const auto unit :
+       {textio::ScanUnit::Words, textio::ScanUnit::Sse41, textio::ScanUnit::Avx2}) {
+    if (textio::ScanUnitAvailable(unit)) units.push_back(unit);
   }
+  return units;
 }
 
-TEST(RecordScanTest, TakesTheRecordsThatLieWholeInTheBytes) {
+// Every unit either leaves a record to the items or reads it exactly as
+// they do, and all take the same; gives what they took.
+std::size_t ExpectSameAsItems(const std::string& bytes) {
+  std::size_t taken = 0;
+  for (const textio::ScanUnit unit : Units()) {
+    textio::RecordRead read;
+    const std::size_t count = textio::ScanRecordWith(unit, BytesOf(bytes), Clock, read);
+    const auto name =
+        testing::PrintToString(bytes) + " by unit " + std::to_string(static_cast<int>(unit));
+    if (unit == textio::ScanUnit::Words) taken = count;
+    EXPECT_EQ(count, taken) << name;
+    if (count == 0) continue;
+    const ItemRead items = ReadByItems(bytes);
+    EXPECT_FALSE(items.Failed) << name;
+    EXPECT_EQ(count, items.Taken) << name;
+    EXPECT_EQ(
+        std::string(read.Text.begin(), read.Text.begin() + read.TextLength),
+        std::string(items.Record.Text.begin(), items.Record.Text.begin() + items.Record.TextLength))
+        << name;
+    for (std::size_t i = 0; i < Clock.Highest.size(); ++i) {
+      EXPECT_EQ(read.Fields[i], items.Record.Fields[i]) << name;
+    }
+  }
+  textio::RecordRead chosen;
+  EXPECT_EQ(textio::ScanRecord(BytesOf(bytes), Clock, chosen), taken);
+  return taken;
+}
+
+// The record in front of more bytes, as in the middle of a log: the scan
+// looks at a whole stretch at once, and declines near the end of what it
+// was given.
+std::string Padded(const std::string& record) { return record + std::string(64, 'z'); }
+
+TEST(RecordScanTest, TakesOnlyRecordsOfThePlainForm) {
   struct Case {
     std::string Bytes;
     std::size_t Taken;  // 0: left to the items
   };
   const Case cases[] = {
-      {"10 0 0 10 1 1\r\n3912345678\r\nnext", 27},
-      {"10 0 0 10 1 1\n3912345678\nnext", 25},
-      {"10 0 0 10 1 1\r3912345678\rnext", 25},
-      {"\t10\t0 0 10 1 1 and more\r\n06\r\n", 29},
-      {"10 0 0\r\n10 1 1\r\n06\r\n", 20},  // fields on two lines: the line of the last
-      {"23 59 59 0 0 0\r\n391234567890123\r\n", 33},
-      {"10 0 0 10 1 1\r\n\r\n", 17},         // an empty number
-      {"10 0 0 10 1 1\r\n3912345678\r", 0},  // the LF may come with the next bytes
-      {"10 0 0 10 1 1\r\n3912345678", 0},    // the line end is not here
-      {"10 0 0 10 1 1", 0},
-      {"10 0 0 10 1 1\x1a\r\n06\r\n", 0},  // 0x1A ends the text
+      {"10 0 0 10 1 1\r\n3912345678\r\n", 27},
+      {"23 59 59 0 0 0\r\n0612345678\r\n", 28},
+      {"1 2 3 4 5 6\r\n\r\n", 15},             // an empty number
+      {"10 0 0 10 1 1\r\n3\x80\xff\r\n", 20},  // any byte but a control is text
+      {"10 0 0 10 1 1\n3912345678\n", 0},      // the items say what other line ends mean
+      {"10 0 0 10 1 1\r3912345678\r", 0},
+      {"\t10\t0 0 10 1 1\r\n06\r\n", 0},
+      {"10  0 0 10 1 1\r\n06\r\n", 0},
+      {"10 0 0 10 1 1 \r\n06\r\n", 0},
+      {"10 0 0\r\n10 1 1\r\n06\r\n", 0},
+      {"23 59 59 0 0 0\r\n391234567890123\r\n", 0},  // longer than the number
+      {"10 0 0 10 1 1\r\n3912345678\r", 0},
+      {"10 0 0 10 1 1\r\n3912345678", 0},
+      {"10 0 0 10 1 1\x1a\r\n06\r\n", 0},
       {"10 0 0 10 1 1\r\n06\x1a\r\n", 0},
+      {"10 0 0 10 1 1\r\n0\t6\r\n", 0},
       {"24 0 0 10 1 1\r\n06\r\n", 0},  // out of range: the items fail
       {"10 60 0 10 1 1\r\n06\r\n", 0},
+      {"10 0 0 10 1 60\r\n06\r\n", 0},
       {"10 x 0 10 1 1\r\n06\r\n", 0},
-      {"010 0 0 10 1 1\r\n06\r\n", 0},  // more than two digits: left to the items
+      {"A 0 0 10 0 0\r\n06\r\n", 0},
+      {"010 0 0 10 1 1\r\n06\r\n", 0},  // more than two digits
       {"+1 0 0 10 1 1\r\n06\r\n", 0},
+      {"10 0 0 10 1 1 2\r\n06\r\n", 0},  // a field too many
+      {"10 0 0 10 1\r\n06\r\n", 0},
   };
   for (const Case& c : cases) {
-    textio::RecordRead record;
-    EXPECT_EQ(textio::ScanRecord(BytesOf(c.Bytes), Clock, record), c.Taken)
-        << testing::PrintToString(c.Bytes);
-    ExpectSameAsItems(c.Bytes);
-    // The same record with more bytes behind it, so the fast scan has room.
-    const std::string padded = c.Bytes + std::string(64, 'z');
-    if (c.Taken > 0) {
-      EXPECT_EQ(textio::ScanRecord(BytesOf(padded), Clock, record), c.Taken)
-          << testing::PrintToString(padded);
-    }
-    ExpectSameAsItems(padded);
+    EXPECT_EQ(ExpectSameAsItems(Padded(c.Bytes)), c.Taken) << testing::PrintToString(c.Bytes);
+    EXPECT_EQ(ExpectSameAsItems(c.Bytes), 0u) << "too near the end";
   }
+}
+
+// A plain record with one byte changed or put in at every position: a
+// control byte, a line end, a blank, a letter, a digit, a high byte. Each
+// is read as the items read it, or left to them.
+TEST(RecordScanTest, EveryByteOfARecordChangedReadsAsTheItems) {
+  const std::string record = "13 2 5 13 27 35\r\n4121780235\r\n";
+  const std::string next = "7 45 0 8 0 1\r\n0630000000\r\n";
+  const char changes[] = {'\x1a', '\r', '\n', ' ', '\t', 'A', '0', '9', '\x80', '\0'};
+  std::size_t taken = 0;
+  for (std::size_t at = 0; at <= record.size(); ++at) {
+    for (const char change : changes) {
+      for (const bool insert : {false, true}) {
+        if (!insert && at == record.size()) continue;
+        std::string bytes = record;
+        if (insert) {
+          bytes.insert(at, 1, change);
+        } else {
+          bytes[at] = change;
+        }
+        taken += ExpectSameAsItems(Padded(bytes + next)) > 0;
+        if (HasFailure()) return;
+      }
+    }
+  }
+  EXPECT_GT(taken, 0u);
 }
 
 TEST(RecordScanTest, RandomBytesReadAsTheItemsReadThem) {
@@ -114,36 +161,43 @@ TEST(RecordScanTest, RandomBytesReadAsTheItemsReadThem) {
   const std::string alphabet = "0123456789012345  \t\r\n\r\n\x1a+x";
   for (int i = 0; i < 200000; ++i) {
     std::string bytes;
-    const int length = static_cast<int>(random() % 40);
+    const int length = static_cast<int>(random() % 72);
     for (int j = 0; j < length; ++j) bytes += alphabet[random() % alphabet.size()];
     ExpectSameAsItems(bytes);
     if (HasFailure()) return;
   }
 }
 
-// Records of the plain form and near it, as the fast scan meets them: one
-// or two digits, a blank or two, numbers of every length near the longest,
+// Records of the plain form and near it, as the scan meets them: one or
+// two digits, a blank or two, numbers of every length near the longest,
 // line ends of every kind, then more records.
 TEST(RecordScanTest, RandomRecordsOfThePlainFormReadAsTheItemsReadThem) {
   std::mt19937 random(7);
   const auto pick = [&random](std::initializer_list<const char*> choices) {
     return std::string(*(choices.begin() + random() % choices.size()));
   };
+  // Mostly the plain form, now and then something near it.
+  const auto plainOr = [&random, &pick](const char* plain,
+                                        std::initializer_list<const char*> others) {
+    return random() % 8 != 0 ? std::string(plain) : pick(others);
+  };
+  std::size_t taken = 0;
   for (int i = 0; i < 100000; ++i) {
     std::string bytes;
     for (int field = 0; field < 6; ++field) {
-      if (field > 0) bytes += pick({" ", " ", " ", "  ", "\t", "\r\n"});
-      bytes += std::to_string(random() % (field % 3 == 0 ? 26 : 62));
+      if (field > 0) bytes += plainOr(" ", {"  ", "\t", "\r\n", "\x1a", ""});
+      bytes += std::to_string(random() % (field % 3 == 0 ? 25 : 61));
       if (random() % 50 == 0) bytes += pick({"0", "x", "\x1a"});
     }
-    bytes += pick({"\r\n", "\r\n", "\n", "\r", " x\r\n"});
-    bytes += std::string(9 + random() % 4, static_cast<char>('0' + random() % 10));
-    bytes += pick({"\r\n", "\r\n", "\n", "\r", "\x1a"});
+    bytes += plainOr("\r\n", {"\n", "\r", " x\r\n", "\r\r\n"});
+    bytes += std::string(random() % 12, static_cast<char>('0' + random() % 10));
+    bytes += plainOr("\r\n", {"\n", "\r", "\x1a", "\t\r\n"});
     bytes += pick({"", "10 0 0 10 1 1\r\n3912345678\r\n"});
-    if (random() % 2 == 0) bytes += std::string(48, '9');
-    ExpectSameAsItems(bytes);
+    if (random() % 8 != 0) bytes += std::string(48, '9');
+    taken += ExpectSameAsItems(bytes) > 0;
     if (HasFailure()) return;
   }
+  EXPECT_GT(taken, 20000u) << "the scan takes records of the plain form";
 }
 
 }  // namespace

@@ -53,13 +53,14 @@ class WriteBehindTest : public ::testing::Test {
     ASSERT_NE(block, nullptr);
   }
 
-  // Hand-on i is 128 bytes of the value i, handed on by the statement of site i.
-  void GatherLabelled(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::vector<std::uint8_t> bytes(HandOnSize, static_cast<std::uint8_t>(i));
-      ASSERT_EQ(behind->Gather(*block, bytes), IoError::None);
-      behind->Label(SiteOf(i));
-    }
+  // Hand-on i is size bytes of the value i, put at the block's window as a
+  // stream puts them, and handed on by the statement of site i.
+  std::uint16_t HandOn(WriteBehind::Block& into, std::size_t i, std::size_t size = HandOnSize) {
+    std::fill_n(WriteBehind::Window(into), size, static_cast<std::uint8_t>(i));
+    return behind->HandOn(into, size, SiteOf(i));
+  }
+  void HandOnMany(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(HandOn(*block, i), IoError::None);
   }
 
   std::unique_ptr<WriteBehind> behind;
@@ -76,7 +77,7 @@ TEST_F(WriteBehindTest, ShortWritesAtEveryOffsetBlameTheHandOnTheyCut) {
     SCOPED_TRACE(::testing::Message() << "room for " << capacity << " bytes");
     SetUp();
     Disk.Capacity = capacity;
-    GatherLabelled(HandOns);
+    HandOnMany(HandOns);
     const std::uint16_t error = behind->WriteOut(*block);
     const HandOnFailure failure = behind->WriteOutAll();
     EXPECT_EQ(Disk.Bytes.size(), capacity);
@@ -89,7 +90,6 @@ TEST_F(WriteBehindTest, ShortWritesAtEveryOffsetBlameTheHandOnTheyCut) {
     const std::uint16_t expected = capacity % HandOnSize == 0 ? Disk.FullError : IoError::DiskFull;
     EXPECT_EQ(error, expected);
     EXPECT_EQ(failure.Error, expected);
-    EXPECT_TRUE(failure.Labelled);
     EXPECT_EQ(failure.Site, SiteOf(cut));
   }
 }
@@ -117,12 +117,11 @@ TEST_F(WriteBehindTest, ARefusedWriteIsNeitherRetriedNorFollowed) {
     Disk.CallError = IoError::DeviceFault;
     Disk.Capacity = c.Capacity;
     Disk.FullError = IoError::DiskFull;  // never met: the refusal comes first
-    GatherLabelled(HandOns);
+    HandOnMany(HandOns);
     EXPECT_EQ(behind->WriteOut(*block), IoError::DeviceFault);
     const int callsAfterRefusal = Disk.Calls;
     Disk.Capacity = SIZE_MAX;  // the disk would take everything now
-    const std::vector<std::uint8_t> later(HandOnSize, 0xEE);
-    EXPECT_EQ(behind->Gather(*block, later), IoError::DeviceFault);
+    EXPECT_EQ(HandOn(*block, 0xEE), IoError::DeviceFault);
     EXPECT_EQ(behind->WriteOut(*block), IoError::DeviceFault);
     const HandOnFailure failure = behind->WriteOutAll();
     EXPECT_EQ(Disk.Calls, callsAfterRefusal);
@@ -136,7 +135,7 @@ TEST_F(WriteBehindTest, ARefusedWriteIsNeitherRetriedNorFollowed) {
 // write, then the first hand-on's alone, and no write after.
 TEST_F(WriteBehindTest, AWriteThatTakesNothingAgainAndAgainIsAFullDisk) {
   Disk.TakesNothing = true;
-  GatherLabelled(HandOns);
+  HandOnMany(HandOns);
   EXPECT_EQ(behind->WriteOut(*block), IoError::DiskFull);
   EXPECT_LE(Disk.Calls, 2);
   const HandOnFailure failure = behind->WriteOutAll();
@@ -145,33 +144,40 @@ TEST_F(WriteBehindTest, AWriteThatTakesNothingAgainAndAgainIsAFullDisk) {
   EXPECT_TRUE(Disk.Bytes.empty());
 }
 
-// A hand-on whose statement has not been checked yet belongs to the
-// statement under way; the first failure of the run is the one kept.
-TEST_F(WriteBehindTest, UnlabelledHandOnsAndTheFirstFailureStand) {
-  Disk.Capacity = 0;
-  const std::vector<std::uint8_t> bytes(HandOnSize, 1);
-  ASSERT_EQ(behind->Gather(*block, bytes), IoError::None);
-  EXPECT_EQ(behind->WriteOut(*block), Disk.FullError);
+// A stream's last hand-on, at its close, may be short; a cut inside it
+// blames it. The first failure of the run is the one kept.
+TEST_F(WriteBehindTest, AShortLastHandOnAndTheFirstFailureStand) {
+  HandOnMany(2);
+  ASSERT_EQ(HandOn(*block, 2, 5), IoError::None);
+  Disk.Capacity = 2 * HandOnSize + 3;
+  EXPECT_EQ(behind->WriteOut(*block), IoError::DiskFull);
   HandOnFailure failure = behind->WriteOutAll();
-  EXPECT_EQ(failure.Error, Disk.FullError);
-  EXPECT_FALSE(failure.Labelled);
+  EXPECT_EQ(failure.Error, IoError::DiskFull);
+  EXPECT_EQ(failure.Site, SiteOf(2));
+  EXPECT_EQ(Disk.Bytes.size(), 2 * HandOnSize + 3);
 
   WriteBehind::Block* other = behind->Take(4);
   ASSERT_NE(other, nullptr);
+  Disk.Capacity = 0;
   Disk.FullError = IoError::WriteProtected;
-  ASSERT_EQ(behind->Gather(*other, bytes), IoError::None);
+  ASSERT_EQ(HandOn(*other, 7), IoError::None);
   EXPECT_EQ(behind->WriteOut(*other), IoError::WriteProtected);
   failure = behind->WriteOutAll();
-  EXPECT_EQ(failure.Error, IoError::DeviceFault);
+  EXPECT_EQ(failure.Error, IoError::DiskFull);
+  EXPECT_EQ(failure.Site, SiteOf(2));
 }
 
-// A block that fills up is written out whole before the next hand-on goes
-// in, in the order of the hand-ons.
+// A block that fills up is written out whole at once, and the next
+// hand-on starts it anew, in the order of the hand-ons.
 TEST_F(WriteBehindTest, AFullBlockIsWrittenBeforeTheNextHandOn) {
-  const std::size_t perBlock = WriteBehind::BlockSize / HandOnSize;
-  GatherLabelled(perBlock + 2);
+  const std::size_t perBlock = FileBlockSize / HandOnSize;
+  HandOnMany(perBlock - 1);
+  EXPECT_EQ(Disk.Calls, 0);
+  for (std::size_t i = perBlock - 1; i < perBlock + 2; ++i) {
+    ASSERT_EQ(HandOn(*block, i), IoError::None);
+  }
   EXPECT_EQ(Disk.Calls, 1);
-  EXPECT_EQ(Disk.Bytes.size(), WriteBehind::BlockSize);
+  EXPECT_EQ(Disk.Bytes.size(), FileBlockSize);
   EXPECT_EQ(behind->WriteOut(*block), IoError::None);
   ASSERT_EQ(Disk.Bytes.size(), (perBlock + 2) * HandOnSize);
   for (std::size_t i = 0; i < perBlock + 2; ++i) {
@@ -188,8 +194,7 @@ namespace {
 // A block that reads ahead of a stream shares the pool, and is never
 // written: the log it reads must stay as it is.
 TEST_F(WriteBehindTest, ABlockThatReadsIsNeverWritten) {
-  block->ReadEnd = WriteBehind::BlockSize;
-  block->ReadPosition = 128;
+  std::fill(block->Bytes.begin(), block->Bytes.end(), 0x41);  // as a read leaves it
   EXPECT_EQ(behind->WriteOutAll().Error, IoError::None);
   EXPECT_EQ(behind->WriteOut(*block), IoError::None);
   EXPECT_EQ(Disk.Calls, 0);
