@@ -1,14 +1,16 @@
 // The benchmark's floor: the job of the program done in one tight pass, with
 // nothing of its dialogue, streams or checks. It reads hivasok.txt 256 KiB
 // at a time, takes records of the plain form the generator writes (six
-// fields of plain digits on one line, the number on the next, CR LF line
-// ends), writes percek.txt 1 MiB at a time and prints the five summary
-// lines. The benchmark checks that it writes the same percek.txt as the
-// program.
+// fields of one or two digits with one blank between them, CR LF, the
+// number, CR LF) with no test of anything else, finds the number's end with
+// one vector compare where the processor has one, writes percek.txt 1 MiB
+// at a time and prints the five summary lines. The benchmark checks that it
+// writes the same percek.txt as the program.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,78 +18,58 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "billing/call_rules.h"
 #include "billing/call_statistics.h"
+#include "textio/decimal_digits.h"
 #include "textio/fixed_text.h"
 
 namespace {
 
 constexpr std::size_t ReadSize = std::size_t{256} * 1024;
 constexpr std::size_t WriteSize = std::size_t{1024} * 1024;
+// No record of the plain form is longer; the bytes past a record are read
+// as a whole word or vector.
+constexpr std::size_t Reach = 64;
 
-struct Output {
-  int Handle;
-  std::vector<char> Bytes = std::vector<char>(WriteSize + 64);
-  std::size_t End = 0;
+std::vector<std::uint8_t> Out(WriteSize + Reach);
+std::size_t OutEnd = 0;
 
-  void Flush() {
-    std::size_t done = 0;
-    while (done < End) {
-      const ssize_t n = ::write(Handle, Bytes.data() + done, End - done);
-      if (n <= 0) std::_Exit(1);
-      done += static_cast<std::size_t>(n);
-    }
-    End = 0;
+void Flush(int handle) {
+  std::size_t done = 0;
+  while (done < OutEnd) {
+    const ssize_t n = ::write(handle, Out.data() + done, OutEnd - done);
+    if (n <= 0) std::_Exit(1);
+    done += static_cast<std::size_t>(n);
   }
-  char* Room() {
-    if (End > WriteSize) Flush();
-    return Bytes.data() + End;
-  }
-};
-
-// One record from p, which ends before end; the position after it, or
-// nullptr when it does not lie whole there. Its two line ends are found
-// first, so the fields are read with no test of the end.
-const char* TakeRecord(const char* p, const char* end, billing::CallRecord& call) {
-  const auto* times =
-      static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-  if (times == nullptr) return nullptr;
-  const auto* line = static_cast<const char*>(
-      std::memchr(times + 1, '\n', static_cast<std::size_t>(end - times - 1)));
-  if (line == nullptr) return nullptr;
-  std::uint8_t fields[6];
-  for (std::uint8_t& field : fields) {
-    while (*p == ' ') ++p;
-    unsigned value = static_cast<unsigned>(*p++ - '0');
-    if (*p != ' ' && *p != '\r') value = value * 10 + static_cast<unsigned>(*p++ - '0');
-    field = static_cast<std::uint8_t>(value);
-  }
-  const char* number = times + 1;
-  const std::size_t length = static_cast<std::size_t>(line - 1 - number);
-  call.Start = {fields[0], fields[1], fields[2]};
-  call.Finish = {fields[3], fields[4], fields[5]};
-  call.Number.Length = static_cast<std::uint8_t>(length < 10 ? length : 10);
-  std::memcpy(call.Number.Characters.data(), number, 10);
-  return line + 1;
+  OutEnd = 0;
 }
 
-void WriteLine(Output& out, const billing::CallRecord& call) {
-  char* p = out.Room();
-  char* start = p;
-  unsigned minutes = billing::BilledMinutes(call.Start, call.Finish);
-  char digits[8];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + minutes % 10);
-    minutes /= 10;
-  } while (minutes != 0);
-  while (n > 0) *p++ = digits[--n];
-  *p++ = ' ';
-  std::memcpy(p, call.Number.Characters.data(), 10);
-  p += call.Number.Length;
-  *p++ = '\r';
-  *p++ = '\n';
-  out.End += static_cast<std::size_t>(p - start);
+// One or two digits at p, and the byte after them: the value, and p moved
+// past the field and its separator.
+inline std::uint8_t Field(const std::uint8_t*& p) {
+  const unsigned first = p[0] - unsigned{'0'};
+  const unsigned second = p[1] - unsigned{'0'};
+  const bool two = second <= 9;
+  p += 2 + two;
+  return static_cast<std::uint8_t>(two ? first * 10 + second : first);
+}
+
+// The count of bytes before the number's CR.
+inline std::size_t NumberLength(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned returns =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+  return static_cast<std::size_t>(std::countr_zero(returns | 0x10000u));
+#else
+  std::size_t length = 0;
+  while (p[length] != '\r') ++length;
+  return length;
+#endif
 }
 
 }  // namespace
@@ -96,26 +78,44 @@ int main() {
   const int log = ::open("hivasok.txt", O_RDONLY);
   const int minutesFile = ::open("percek.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (log < 0 || minutesFile < 0) return 2;
-  Output out{minutesFile};
   billing::CallFigures figures;
-  std::vector<char> buffer(2 * ReadSize + 16);
+  std::vector<std::uint8_t> buffer(ReadSize + 3 * Reach);
   std::size_t kept = 0;
-  for (;;) {
+  for (bool ended = false; !ended;) {
     const ssize_t n = ::read(log, buffer.data() + kept, ReadSize);
     if (n < 0) return 3;
-    const char* p = buffer.data();
-    const char* end = buffer.data() + kept + static_cast<std::size_t>(n);
+    ended = n == 0;
+    const std::uint8_t* p = buffer.data();
+    const std::uint8_t* end = buffer.data() + kept + static_cast<std::size_t>(n);
+    // Records with a whole reach of bytes behind them; at the end of the
+    // log, every record (the buffer's spare room is zeros).
+    const std::uint8_t* limit = ended ? end : end - Reach;
+    std::memset(buffer.data() + kept + n, 0, Reach);
     billing::CallRecord call;
-    while (const char* next = TakeRecord(p, end, call)) {
-      figures.Add(call);
-      WriteLine(out, call);
-      p = next;
+    while (p < limit) {
+      call.Start = {Field(p), Field(p), Field(p)};
+      call.Finish = {Field(p), Field(p), Field(p)};
+      ++p;  // the LF
+      const std::size_t length = NumberLength(p);
+      call.Number.Length = static_cast<std::uint8_t>(length);
+      std::memcpy(call.Number.Characters.data(), p, billing::PhoneNumber::Capacity);
+      const unsigned minutes = figures.Add(call);
+      std::uint8_t* out = Out.data() + OutEnd;
+      std::uint8_t* digits = textio::FormatDecimal(minutes, out + 4);
+      const std::size_t count = static_cast<std::size_t>(out + 4 - digits);
+      std::memmove(out, digits, 4);
+      out[count] = ' ';
+      std::memcpy(out + count + 1, p, 16);
+      out[count + 1 + length] = '\r';
+      out[count + 2 + length] = '\n';
+      OutEnd += count + 3 + length;
+      if (OutEnd > WriteSize) Flush(minutesFile);
+      p += length + 2;
     }
     kept = static_cast<std::size_t>(end - p);
-    if (n == 0) break;
-    for (std::size_t i = 0; i < kept; ++i) buffer[i] = p[i];
+    std::memmove(buffer.data(), p, kept);
   }
-  out.Flush();
+  Flush(minutesFile);
   ::close(log);
   ::close(minutesFile);
   const billing::MinutesByKind minutes = figures.Minutes();

@@ -1,9 +1,11 @@
 #include "console/renderer.h"
 
 #include <array>
+#include <string>
 
 #include "console/code_page.h"
 #include "textio/characters.h"
+#include "textio/decimal_digits.h"
 
 namespace console {
 
@@ -13,13 +15,10 @@ namespace {
 constexpr int AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendNumber(std::string& out, unsigned n) {
-  char digits[8];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  while (length > 0) out += digits[--length];
+  std::array<char, textio::MaxDecimalDigits> digits;
+  char* const end = digits.data() + digits.size();
+  const char* start = textio::FormatDecimal(n, end);
+  out.append(start, static_cast<std::size_t>(end - start));
 }
 
 }  // namespace

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "billing/call_rules.h"
 #include "flow/check_sites.h"
 #include "flow/clock_field.h"
 #include "flow/run_state.h"
-#include "textio/characters.h"
 #include "textio/file_device.h"
 #include "textio/text_stream.h"
 
@@ -47,44 +47,32 @@ constexpr std::uint8_t RecordHighest[] = {LastHour, LastMinute, LastSecond,
                                           LastHour, LastMinute, LastSecond};
 constexpr textio::RecordShape Record{RecordHighest, billing::PhoneNumber::Capacity};
 
+// The minutes line of the work record: its minutes, a blank, its number,
+// three statements, each named when it begins: what it hands on is written
+// out later, and a failure then is reported at its site.
+void WriteMinutesLine(RunState& run, std::uint16_t minutes) noexcept {
+  static constexpr std::array<textio::CodeLocation, 3> Sites = {
+      LocationOf(CheckSite::MinutesValue), LocationOf(CheckSite::MinutesBlank),
+      LocationOf(CheckSite::MinutesNumber)};
+  textio::TextStream& file = run.MinutesFile;
+  const billing::PhoneNumber& number = run.WorkRecord.Number;
+  textio::WriteLineOfStatements(file, minutes, {number.Characters.data(), number.Length}, Sites);
+  textio::CheckIo(file.Statement);
+}
+
 // A record read whole, into the work record.
-bool TakeWholeRecord(RunState& run) noexcept {
-  textio::RecordRead read;
-  if (!textio::ReadWholeRecord(run.LogFile, Record, read)) return false;
+void TakeWholeRecord(RunState& run, const textio::RecordRead& read) noexcept {
   run.WorkRecord.Start = {read.Fields[0], read.Fields[1], read.Fields[2]};
   run.WorkRecord.Finish = {read.Fields[3], read.Fields[4], read.Fields[5]};
   run.WorkRecord.Number.Length = static_cast<std::uint8_t>(read.TextLength);
-  std::copy_n(read.Text.begin(), billing::PhoneNumber::Capacity,
-              run.WorkRecord.Number.Characters.begin());
-  return true;
+  static_assert(billing::PhoneNumber::Capacity <= textio::MaxRecordText);
+  std::memcpy(run.WorkRecord.Number.Characters.data(), read.Text.data(),
+              billing::PhoneNumber::Capacity);
 }
 
-// One statement on the minutes file, named when it begins: what it hands
-// on is written out later, and a failure then is reported at its site.
-void BeginMinutesStatement(RunState& run, CheckSite site) noexcept {
-  textio::BeginStatement(run.MinutesFile, LocationOf(site));
-}
-
-// The minutes line of the work record: its minutes, a blank, its number,
-// three statements. Most lines go into the buffer whole, with nothing
-// handed on: then they are written at once.
-void WriteMinutesLine(RunState& run, std::uint16_t minutes) noexcept {
-  textio::TextStream& file = run.MinutesFile;
-  const billing::PhoneNumber& number = run.WorkRecord.Number;
-  const std::span<const std::uint8_t> text(number.Characters.data(), number.Length);
-  if (textio::WriteLineAtOnce(file, minutes, text)) return;
-  BeginMinutesStatement(run, CheckSite::MinutesValue);
-  textio::WriteInteger(file, minutes, 0);
-  textio::FinishStatement(file);
-  Check(CheckSite::MinutesValue);
-  BeginMinutesStatement(run, CheckSite::MinutesBlank);
-  textio::WriteCharacter(file, textio::Blank, 0);
-  textio::FinishStatement(file);
-  Check(CheckSite::MinutesBlank);
-  BeginMinutesStatement(run, CheckSite::MinutesNumber);
-  textio::WriteBytes(file, text, 0);
-  textio::EndLine(file);
-  Check(CheckSite::MinutesNumber);
+// The figures and the minutes file take the same billed minutes.
+void AddWorkRecord(RunState& run) noexcept {
+  WriteMinutesLine(run, run.Figures.Add(run.WorkRecord));
 }
 
 }  // namespace
@@ -102,28 +90,35 @@ void ProcessCallLog() noexcept {
   // the run halfway.
   textio::NameClose(run.MinutesFile, LocationOf(CheckSite::MinutesClose));
 
+  // Records read whole, as many as lie ahead, go straight into the work
+  // record one after another; the blanks in front of one are those the end
+  // test would have skipped. The others go through the end test and the
+  // time and number variables, item by item.
+  std::array<textio::RecordRead, 64> batch;
   for (;;) {
-    // A record read whole goes straight into the work record; the blanks in
-    // front of it are those the end test would have skipped. The others go
-    // through the end test and the time and number variables, item by item.
-    if (!TakeWholeRecord(run)) {
+    std::size_t count = textio::ReadWholeRecords(run.LogFile, Record, batch);
+    if (count == 0) {
       // Blank lines and blanks after the last record make no record.
       textio::SkipBlanks(run.LogFile);
       const bool atEnd = textio::AtEnd(run.LogFile);
       Check(CheckSite::LogAtEnd);
       if (atEnd) break;
-      if (!TakeWholeRecord(run)) {
+      count = textio::ReadWholeRecords(run.LogFile, Record, batch);
+      if (count == 0) {
         ReadRecord(run);
         run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
+        AddWorkRecord(run);
       }
     }
-    // The figures and the minutes file take the same billed minutes.
-    WriteMinutesLine(run, run.Figures.Add(run.WorkRecord));
+    for (std::size_t i = 0; i < count; ++i) {
+      TakeWholeRecord(run, batch[i]);
+      AddWorkRecord(run);
+    }
   }
 
   textio::CloseStream(run.LogFile);
   Check(CheckSite::LogClose);
-  BeginMinutesStatement(run, CheckSite::MinutesClose);
+  textio::BeginStatement(run.MinutesFile, LocationOf(CheckSite::MinutesClose));
   textio::CloseStream(run.MinutesFile);
   Check(CheckSite::MinutesClose);
 }

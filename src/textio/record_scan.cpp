@@ -15,13 +15,31 @@ namespace textio {
 namespace {
 
 // The classes of 32 bytes that the plain form needs, a bit per byte (bit i
-// for byte i): digits, blanks, CRs and control bytes (below 0x20).
+// for byte i): digits, blanks, CRs and control bytes (below 0x20); and for
+// every byte the value of the field of at most two digits that ends there
+// (its digit, and ten times the digit before it, if that is one).
 struct ByteClasses {
   std::uint32_t Digits = 0;
   std::uint32_t Blanks = 0;
   std::uint32_t Returns = 0;
   std::uint32_t Controls = 0;
+  alignas(32) std::array<std::uint8_t, 32> Values{};
 };
+
+// A scan under way: the bytes, how many of them the records taken so far
+// took, and the records.
+struct Scanning {
+  std::span<const std::uint8_t> Bytes;
+  const RecordShape& Shape;
+  std::span<RecordRead> Records;
+  std::size_t Taken = 0;
+
+  std::size_t Ahead() const noexcept { return Bytes.size() - Taken; }
+  const std::uint8_t* Next() const noexcept { return Bytes.data() + Taken; }
+};
+
+constexpr std::uint64_t Ones = 0x0101010101010101u;
+constexpr std::uint64_t Highs = 0x8080808080808080u;
 
 // The record from the classes of its first 32 bytes at p; the count of
 // bytes taken, or 0. Every test is of data, so there is no branch in it
@@ -40,16 +58,21 @@ inline std::size_t Decode(const std::uint8_t* p, const ByteClasses& classes,
                          ((digits & (digits >> 1) & (digits >> 2)) == 0) &
                          (std::popcount(ends) == static_cast<int>(Fields)) & (lineEnd < 28);
   if (!plainLine) return 0;
-  // One digit or two, each field told apart by the digit before its last.
+  // Each field's value is the one that ends right before its end; all of
+  // them within their range at once (no value reaches the bytes' top bit).
+  std::uint64_t values = 0;
   std::uint32_t left = ends;
-  bool inRange = true;
   for (std::size_t i = 0; i < Fields; ++i) {
-    const int end = std::countr_zero(left);
+    values |= std::uint64_t{classes.Values[std::countr_zero(left) - 1]} << (8 * i);
     left &= left - 1;
-    const unsigned two = ((digits << 1) >> (end - 1)) & 1;
-    const unsigned value = unsigned(p[end - 1] - '0') + 10 * two * unsigned(p[end - 1 - two] - '0');
-    inRange &= value <= shape.Highest[i];
-    record.Fields[i] = static_cast<std::uint8_t>(value);
+  }
+  constexpr std::uint64_t FieldBytes =
+      Fields == 8 ? Highs : Highs & ((std::uint64_t{1} << (8 * Fields)) - 1);
+  const bool inRange = (((shape.HighestBytes | Highs) - values) & FieldBytes) == FieldBytes;
+  std::memcpy(record.Fields.data(), &values, sizeof values);
+  if constexpr (std::endian::native == std::endian::big) {
+    for (std::size_t i = 0; i < Fields; ++i)
+      record.Fields[i] = static_cast<std::uint8_t>(values >> (8 * i));
   }
   // The text's line: no control byte up to its CR, no longer than its longest.
   const int textStart = lineEnd + 2;
@@ -67,8 +90,6 @@ inline std::size_t Decode(const std::uint8_t* p, const ByteClasses& classes,
 
 // Machine words: eight bytes at a time, with the bit tricks of C
 // libraries' string functions, exact for every byte.
-constexpr std::uint64_t Ones = 0x0101010101010101u;
-constexpr std::uint64_t Highs = 0x8080808080808080u;
 
 inline std::uint64_t LoadLittleEndian(const std::uint8_t* p) noexcept {
   std::uint64_t word;
@@ -96,35 +117,57 @@ constexpr std::uint64_t BytesAtMost(std::uint64_t word, std::uint8_t high) noexc
   return ((Ones * high | Highs) - (word & ~Highs)) & ~word & Highs;
 }
 
-ByteClasses ClassifyWords(const std::uint8_t* p) noexcept {
-  ByteClasses classes;
+void ClassifyWords(const std::uint8_t* p, ByteClasses& classes) noexcept {
+  classes.Digits = classes.Blanks = classes.Returns = classes.Controls = 0;
+  std::uint64_t before = 0;  // the digits of the word before, as values
   for (std::size_t i = 0; i < 4; ++i) {
     const std::uint64_t word = LoadLittleEndian(p + 8 * i);
+    const std::uint64_t digitMarks = BytesAtLeast(word, '0') & BytesAtMost(word, '9');
     const std::size_t shift = 8 * i;
-    classes.Digits |= BitPerByte(BytesAtLeast(word, '0') & BytesAtMost(word, '9')) << shift;
+    classes.Digits |= BitPerByte(digitMarks) << shift;
     classes.Blanks |= BitPerByte(BytesEqual(word, Blank)) << shift;
     classes.Returns |= BitPerByte(BytesEqual(word, CarriageReturn)) << shift;
     classes.Controls |= BitPerByte(~BytesAtLeast(word, Blank) & ~word & Highs) << shift;
+    // Digit values (0 where no digit), and each with ten times the one
+    // before it; no byte carries into the next.
+    const std::uint64_t digitBytes = (digitMarks >> 7) * 0xFF;
+    const std::uint64_t digitValues = (word & digitBytes) - (Ones * '0' & digitBytes);
+    const std::uint64_t tens = digitValues << 8 | before >> 56;
+    std::uint64_t values = digitValues + tens * 10;
+    before = digitValues;
+    if constexpr (std::endian::native == std::endian::big) values = __builtin_bswap64(values);
+    std::memcpy(classes.Values.data() + 8 * i, &values, sizeof values);
   }
-  return classes;
 }
 
 static_assert(BitPerByte(BytesEqual(0x2020203132203320u, Blank)) == 0b11100101);
 static_assert(BitPerByte(BytesAtLeast(0x2F30393A8041B00Du, '0') &
                          BytesAtMost(0x2F30393A8041B00Du, '9')) == 0b01100000);
 
+// Each unit scans records one after another while they are of the plain
+// form and RecordScanReach bytes lie ahead, and gives how many it took.
 template <std::size_t Fields>
-std::size_t ScanByWords(const std::uint8_t* p, const RecordShape& shape,
-                        RecordRead& record) noexcept {
-  return Decode<Fields>(p, ClassifyWords(p), shape, record);
+std::size_t ScanByWords(Scanning& scanning) noexcept {
+  ByteClasses classes;
+  std::size_t count = 0;
+  for (; count < scanning.Records.size() && scanning.Ahead() >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Next();
+    ClassifyWords(p, classes);
+    const std::size_t taken = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    if (taken == 0) break;
+    scanning.Taken += taken;
+  }
+  return count;
 }
 
 #ifdef TEXTIO_X86_VECTORS
 
 // 16 bytes at a time: a byte is of a range when the least of it and the
 // range's top is itself (unsigned, as the processor compares them).
-__attribute__((target("sse4.1,popcnt"))) inline ByteClasses ClassifySse(const std::uint8_t* p) {
-  ByteClasses classes;
+__attribute__((target("sse4.1,popcnt"))) inline void ClassifySse(const std::uint8_t* p,
+                                                                 ByteClasses& classes) {
+  classes.Digits = classes.Blanks = classes.Returns = classes.Controls = 0;
+  __m128i before = _mm_setzero_si128();  // the digit values of the half before
   for (std::size_t half = 0; half < 2; ++half) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
     const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
@@ -137,20 +180,33 @@ __attribute__((target("sse4.1,popcnt"))) inline ByteClasses ClassifySse(const st
     classes.Blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(blanks)) << shift;
     classes.Returns |= static_cast<std::uint32_t>(_mm_movemask_epi8(returns)) << shift;
     classes.Controls |= static_cast<std::uint32_t>(_mm_movemask_epi8(controls)) << shift;
+    const __m128i digitValues = _mm_and_si128(fromZero, digits);
+    const __m128i tens = _mm_alignr_epi8(digitValues, before, 15);
+    const __m128i twice = _mm_add_epi8(tens, tens);
+    const __m128i eight = _mm_add_epi8(_mm_add_epi8(twice, twice), _mm_add_epi8(twice, twice));
+    const __m128i values = _mm_add_epi8(digitValues, _mm_add_epi8(twice, eight));
+    _mm_store_si128(reinterpret_cast<__m128i*>(classes.Values.data() + 16 * half), values);
+    before = digitValues;
   }
-  return classes;
 }
 
 template <std::size_t Fields>
-__attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(const std::uint8_t* p,
-                                                               const RecordShape& shape,
-                                                               RecordRead& record) noexcept {
-  return Decode<Fields>(p, ClassifySse(p), shape, record);
+__attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(Scanning& scanning) noexcept {
+  ByteClasses classes;
+  std::size_t count = 0;
+  for (; count < scanning.Records.size() && scanning.Ahead() >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Next();
+    ClassifySse(p, classes);
+    const std::size_t taken = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    if (taken == 0) break;
+    scanning.Taken += taken;
+  }
+  return count;
 }
 
 // All 32 bytes at a time.
-__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline ByteClasses ClassifyAvx(
-    const std::uint8_t* p) {
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline void ClassifyAvx(const std::uint8_t* p,
+                                                                        ByteClasses& classes) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i fromZero = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
   const __m256i digits =
@@ -159,24 +215,38 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline ByteClasses ClassifyAvx(
   const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CarriageReturn));
   const __m256i controls =
       _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(Blank - 1)), bytes);
-  ByteClasses classes;
   classes.Digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(digits));
   classes.Blanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(blanks));
   classes.Returns = static_cast<std::uint32_t>(_mm256_movemask_epi8(returns));
   classes.Controls = static_cast<std::uint32_t>(_mm256_movemask_epi8(controls));
-  return classes;
+  // The digit values, moved up a byte across the two lanes for the tens.
+  const __m256i digitValues = _mm256_and_si256(fromZero, digits);
+  const __m256i lowLaneUp = _mm256_permute2x128_si256(digitValues, digitValues, 0x08);
+  const __m256i tens = _mm256_alignr_epi8(digitValues, lowLaneUp, 15);
+  const __m256i twice = _mm256_add_epi8(tens, tens);
+  const __m256i four = _mm256_add_epi8(twice, twice);
+  const __m256i values =
+      _mm256_add_epi8(digitValues, _mm256_add_epi8(twice, _mm256_add_epi8(four, four)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(classes.Values.data()), values);
 }
 
 template <std::size_t Fields>
-__attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(const std::uint8_t* p,
-                                                                      const RecordShape& shape,
-                                                                      RecordRead& record) noexcept {
-  return Decode<Fields>(p, ClassifyAvx(p), shape, record);
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(Scanning& scanning) noexcept {
+  ByteClasses classes;
+  std::size_t count = 0;
+  for (; count < scanning.Records.size() && scanning.Ahead() >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Next();
+    ClassifyAvx(p, classes);
+    const std::size_t taken = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    if (taken == 0) break;
+    scanning.Taken += taken;
+  }
+  return count;
 }
 
 #endif
 
-using PlainScan = std::size_t (*)(const std::uint8_t*, const RecordShape&, RecordRead&) noexcept;
+using PlainScan = std::size_t (*)(Scanning&) noexcept;
 using PlainScans = std::array<PlainScan, MaxRecordFields + 1>;
 
 template <template <std::size_t> typename Unit, std::size_t... Fields>
@@ -223,14 +293,13 @@ const PlainScans& ChosenScans() noexcept {
   return *chosen;
 }
 
-std::size_t ScanWith(const PlainScans& scans, std::span<const std::uint8_t> bytes,
-                     const RecordShape& shape, RecordRead& record) noexcept {
+RecordsScanned ScanWith(const PlainScans& scans, std::span<const std::uint8_t> bytes,
+                        const RecordShape& shape, std::span<RecordRead> records) noexcept {
   const std::size_t fields = shape.Highest.size();
-  if (bytes.size() < RecordScanReach || fields == 0 || fields > MaxRecordFields ||
-      shape.TextLength > MaxRecordText) {
-    return 0;
-  }
-  return scans[fields](bytes.data(), shape, record);
+  if (fields == 0 || fields > MaxRecordFields || shape.TextLength > MaxRecordText) return {};
+  Scanning scanning{bytes, shape, records};
+  const std::size_t count = scans[fields](scanning);
+  return {count, scanning.Taken};
 }
 
 }  // namespace
@@ -248,15 +317,15 @@ bool ScanUnitAvailable(ScanUnit unit) noexcept {
   return unit == ScanUnit::Words;
 }
 
-std::size_t ScanRecordWith(ScanUnit unit, std::span<const std::uint8_t> bytes,
-                           const RecordShape& shape, RecordRead& record) noexcept {
-  if (!ScanUnitAvailable(unit)) return 0;
-  return ScanWith(*ScansFor(unit), bytes, shape, record);
+RecordsScanned ScanRecordsWith(ScanUnit unit, std::span<const std::uint8_t> bytes,
+                               const RecordShape& shape, std::span<RecordRead> records) noexcept {
+  if (!ScanUnitAvailable(unit)) return {};
+  return ScanWith(*ScansFor(unit), bytes, shape, records);
 }
 
-std::size_t ScanRecord(std::span<const std::uint8_t> bytes, const RecordShape& shape,
-                       RecordRead& record) noexcept {
-  return ScanWith(ChosenScans(), bytes, shape, record);
+RecordsScanned ScanRecords(std::span<const std::uint8_t> bytes, const RecordShape& shape,
+                           std::span<RecordRead> records) noexcept {
+  return ScanWith(ChosenScans(), bytes, shape, records);
 }
 
 }  // namespace textio

@@ -24,8 +24,19 @@ inline constexpr std::size_t RecordScanReach = 64;
 // The caller's record: the largest value of each field (their count, 1 to
 // MaxRecordFields, is the count of fields), and the longest text.
 struct RecordShape {
+  constexpr RecordShape(std::span<const std::uint8_t> highest, std::size_t textLength) noexcept
+      : Highest(highest), TextLength(textLength) {
+    // The largest values a byte each, as far as a field of two digits
+    // reaches, for the scan to test all fields at once.
+    for (std::size_t i = 0; i < highest.size() && i < MaxRecordFields; ++i) {
+      const std::uint64_t most = highest[i] < 99 ? highest[i] : 99;
+      HighestBytes |= most << (8 * i);
+    }
+  }
+
   std::span<const std::uint8_t> Highest;
   std::size_t TextLength = 0;
+  std::uint64_t HighestBytes = 0;
 };
 
 struct RecordRead {
@@ -35,10 +46,16 @@ struct RecordRead {
   std::size_t TextLength = 0;
 };
 
-// The count of bytes the record's statements would take from the start of
-// bytes, or 0 when the scan declines (record as it may have become).
-std::size_t ScanRecord(std::span<const std::uint8_t> bytes, const RecordShape& shape,
-                       RecordRead& record) noexcept;
+// The records taken from the start of bytes, one after another, up to the
+// first the scan declines or the room for them ends: how many, and the
+// count of bytes their statements would take (a declined record as it may
+// have become).
+struct RecordsScanned {
+  std::size_t Records = 0;
+  std::size_t Bytes = 0;
+};
+RecordsScanned ScanRecords(std::span<const std::uint8_t> bytes, const RecordShape& shape,
+                           std::span<RecordRead> records) noexcept;
 
 // The ways to tell the classes of 32 bytes at once: machine words, which
 // every machine has, and on x86-64 the vector units, the widest that the
@@ -46,7 +63,7 @@ std::size_t ScanRecord(std::span<const std::uint8_t> bytes, const RecordShape& s
 // way scans alike.
 enum class ScanUnit : std::uint8_t { Words, Sse41, Avx2 };
 bool ScanUnitAvailable(ScanUnit unit) noexcept;
-std::size_t ScanRecordWith(ScanUnit unit, std::span<const std::uint8_t> bytes,
-                           const RecordShape& shape, RecordRead& record) noexcept;
+RecordsScanned ScanRecordsWith(ScanUnit unit, std::span<const std::uint8_t> bytes,
+                               const RecordShape& shape, std::span<RecordRead> records) noexcept;
 
 }  // namespace textio

@@ -1,6 +1,7 @@
 #include "textio/text_stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "textio/decimal_digits.h"
@@ -354,30 +355,138 @@ void EndLine(TextStream& stream) noexcept {
   CallFlushIfNoError(stream);
 }
 
-bool WriteLineAtOnce(TextStream& stream, std::uint32_t value,
-                     std::span<const std::uint8_t> text) noexcept {
-  const std::size_t digits = DigitCount(value);
-  const std::size_t length = digits + 1 + text.size() + 2;
+namespace {
+
+// The digits of a value below 10000 and a blank, in the first bytes of a
+// word as they lie in memory; the count of them. No branch: the leading
+// zeros of four digits are shifted out.
+struct NumberAndBlank {
+  std::uint64_t Bytes;
+  std::size_t Length;
+};
+NumberAndBlank FormatSmall(std::uint32_t value) noexcept {
+  const std::size_t digits = 1 + (value >= 10) + (value >= 100) + (value >= 1000);
+  const std::size_t high = 2 * (value / 100);
+  const std::size_t low = 2 * (value % 100);
+  const std::array<std::uint8_t, 8> four = {
+      static_cast<std::uint8_t>(DigitPairs[high]), static_cast<std::uint8_t>(DigitPairs[high + 1]),
+      static_cast<std::uint8_t>(DigitPairs[low]), static_cast<std::uint8_t>(DigitPairs[low + 1])};
+  std::uint64_t word;
+  std::memcpy(&word, four.data(), sizeof word);
+  if constexpr (std::endian::native == std::endian::little) {
+    word = word >> (8 * (4 - digits)) | std::uint64_t{Blank} << (8 * digits);
+  } else {
+    word = word << (8 * (4 - digits)) | std::uint64_t{Blank} << (8 * (7 - digits));
+  }
+  return {word, digits + 1};
+}
+
+// Copies a short text: as two words that overlap from 8 bytes to 16, byte
+// by byte below, with a call to memcpy only above.
+void CopySmall(std::span<const std::uint8_t> text, std::uint8_t* out) noexcept {
+  const std::size_t size = text.size();
+  if (size >= 8 && size <= 16) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, text.data(), 8);
+    std::memcpy(&tail, text.data() + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size < 8) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
+  } else {
+    std::memcpy(out, text.data(), size);
+  }
+}
+
+// The longest line written in one pass; longer ones go statement by statement.
+constexpr std::size_t MaxLineAtOnce = 64;
+
+// The statements of the line one by one, each named as it begins, up to
+// the first that fails.
+void WriteLineByStatements(TextStream& stream, std::uint32_t value,
+                           std::span<const std::uint8_t> text,
+                           const std::array<CodeLocation, 3>& sites) noexcept {
+  BeginStatement(stream, sites[0]);
+  WriteInteger(stream, value, 0);
+  FinishStatement(stream);
+  if (Layer.PendingError != IoError::None) return;
+  BeginStatement(stream, sites[1]);
+  WriteCharacter(stream, Blank, 0);
+  FinishStatement(stream);
+  if (Layer.PendingError != IoError::None) return;
+  BeginStatement(stream, sites[2]);
+  WriteBytes(stream, text, 0);
+  EndLine(stream);
+}
+
+}  // namespace
+
+namespace {
+
+// The line of three statements when it does not go into the buffer whole,
+// with its number and blank (number) made already: in one pass, the
+// statement whose byte fills the buffer handing it on, then the rest into
+// the next buffer.
+[[gnu::noinline]] void WriteLineAcross(TextStream& stream, const NumberAndBlank& number,
+                                       std::span<const std::uint8_t> text,
+                                       const std::array<CodeLocation, 3>& sites) noexcept {
+  const std::size_t length = number.Length + text.size() + 2;
+  std::array<std::uint8_t, MaxLineAtOnce + 8> line;
+  std::memcpy(line.data(), &number.Bytes, sizeof number.Bytes);
+  CopySmall(text, line.data() + number.Length);
+  line[length - 2] = CarriageReturn;
+  line[length - 1] = LineFeed;
+  std::size_t put = 0;
+  while (put < length) {
+    const std::size_t count =
+        std::min<std::size_t>(stream.BufferSize - stream.BufferPos, length - put);
+    std::memcpy(stream.Data + stream.BufferPos, line.data() + put, count);
+    stream.BufferPos += static_cast<std::uint32_t>(count);
+    put += count;
+    const std::size_t last = put - 1;  // the line's byte that filled it, if it is full
+    stream.Statement = sites[last + 1 < number.Length ? 0 : last + 1 == number.Length ? 1 : 2];
+    if (stream.BufferPos < stream.BufferSize) break;
+    CallWriteHandler(stream.TransferHandler, stream);
+    if (Layer.PendingError != IoError::None) return;
+  }
+  stream.Statement = sites[2];
+}
+
+}  // namespace
+
+void WriteLineOfStatements(TextStream& stream, std::uint32_t value,
+                           std::span<const std::uint8_t> text,
+                           const std::array<CodeLocation, 3>& sites) noexcept {
   if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Writing ||
-      stream.FlushHandler != nullptr || stream.BufferPos + length >= stream.BufferSize) {
-    return false;
+      stream.FlushHandler != nullptr || value > 9999 || text.size() > MaxLineAtOnce - 7 ||
+      stream.BufferSize < MaxLineAtOnce) {
+    WriteLineByStatements(stream, value, text, sites);
+    return;
+  }
+  const NumberAndBlank number = FormatSmall(value);
+  const std::size_t length = number.Length + text.size() + 2;
+  // Most lines go into the buffer whole, with room for the word of digits.
+  if (stream.BufferPos + std::max<std::size_t>(length, 8) >= stream.BufferSize) {
+    WriteLineAcross(stream, number, text, sites);
+    return;
   }
   std::uint8_t* out = stream.Data + stream.BufferPos;
-  FormatDecimal(value, out + digits);
-  out[digits] = Blank;
-  std::copy(text.begin(), text.end(), out + digits + 1);
+  std::memcpy(out, &number.Bytes, sizeof number.Bytes);
+  CopySmall(text, out + number.Length);
   out[length - 2] = CarriageReturn;
   out[length - 1] = LineFeed;
   stream.BufferPos += static_cast<std::uint32_t>(length);
-  return true;
+  stream.Statement = sites[2];
 }
 
-bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept {
-  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Reading) return false;
-  const std::size_t taken = ScanRecord(
-      {stream.Data + stream.BufferPos, stream.BufferEnd - stream.BufferPos}, shape, record);
-  stream.BufferPos += static_cast<std::uint32_t>(taken);
-  return taken > 0;
+std::size_t ReadWholeRecords(TextStream& stream, const RecordShape& shape,
+                             std::span<RecordRead> records) noexcept {
+  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Reading) return 0;
+  const RecordsScanned scanned = ScanRecords(
+      {stream.Data + stream.BufferPos, stream.BufferEnd - stream.BufferPos}, shape, records);
+  stream.BufferPos += static_cast<std::uint32_t>(scanned.Bytes);
+  return scanned.Records;
 }
 
 }  // namespace textio

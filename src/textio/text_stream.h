@@ -146,21 +146,24 @@ void FinishStatement(TextStream& stream) noexcept;
 void EndLine(TextStream& stream) noexcept;
 void SkipLine(TextStream& stream) noexcept;
 
-// The line of three statements (WriteInteger of value and FinishStatement;
-// WriteCharacter of a blank and FinishStatement; WriteText of text and
-// EndLine, all with width 0) written in one pass, when that is all they
-// would do: the stream writes, no error is pending, its device wants no
-// statement ending (no flush) and the line goes into the buffer without
-// filling it, so that nothing is handed on. False, with nothing written,
-// otherwise: the caller then runs the statements.
-bool WriteLineAtOnce(TextStream& stream, std::uint32_t value,
-                     std::span<const std::uint8_t> text) noexcept;
+// The line of three statements, each named with its site (sites) as it
+// begins: WriteInteger of value and FinishStatement; WriteCharacter of a
+// blank and FinishStatement; WriteText of text and EndLine, all with width
+// 0. Where the device wants no statement ending (no flush) it is written in
+// one pass, and the statement whose byte fills the buffer hands it on;
+// otherwise the statements run one by one. It stops at the first statement
+// that fails, which then is the one under way (stream.Statement): the
+// caller checks there.
+void WriteLineOfStatements(TextStream& stream, std::uint32_t value,
+                           std::span<const std::uint8_t> text,
+                           const std::array<CodeLocation, 3>& sites) noexcept;
 
-// The record of the given shape read whole from the bytes the stream holds
-// ahead (textio/record_scan.h), leaving the stream as the record's
-// statements would; false, with nothing taken, when the scan declines, an
-// error is pending or the stream is not reading.
-bool ReadWholeRecord(TextStream& stream, const RecordShape& shape, RecordRead& record) noexcept;
+// Records of the given shape read whole from the bytes the stream holds
+// ahead (textio/record_scan.h), one after another into records, leaving
+// the stream as their statements would: how many. None when the scan
+// declines the first, an error is pending or the stream is not reading.
+std::size_t ReadWholeRecords(TextStream& stream, const RecordShape& shape,
+                             std::span<RecordRead> records) noexcept;
 
 // Shared by the write items of other concepts (WriteFixed): the checks every
 // write item makes first, and the padding in front of a text.

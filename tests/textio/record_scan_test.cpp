@@ -65,7 +65,8 @@ std::size_t ExpectSameAsItems(const std::string& bytes) {
   std::size_t taken = 0;
   for (const textio::ScanUnit unit : Units()) {
     textio::RecordRead read;
-    const std::size_t count = textio::ScanRecordWith(unit, BytesOf(bytes), Clock, read);
+    const std::size_t count =
+        textio::ScanRecordsWith(unit, BytesOf(bytes), Clock, std::span(&read, 1)).Bytes;
     const auto name =
         testing::PrintToString(bytes) + " by unit " + std::to_string(static_cast<int>(unit));
     if (unit == textio::ScanUnit::Words) taken = count;
@@ -83,7 +84,7 @@ std::size_t ExpectSameAsItems(const std::string& bytes) {
     }
   }
   textio::RecordRead chosen;
-  EXPECT_EQ(textio::ScanRecord(BytesOf(bytes), Clock, chosen), taken);
+  EXPECT_EQ(textio::ScanRecords(BytesOf(bytes), Clock, std::span(&chosen, 1)).Bytes, taken);
   return taken;
 }
 
@@ -198,6 +199,45 @@ TEST(RecordScanTest, RandomRecordsOfThePlainFormReadAsTheItemsReadThem) {
     if (HasFailure()) return;
   }
   EXPECT_GT(taken, 20000u) << "the scan takes records of the plain form";
+}
+
+// Many records at once are the single records one after another: the
+// same records, up to the first declined, the room for records or the
+// reach of the bytes, whichever comes first.
+TEST(RecordScanTest, ManyAtOnceAreOneAfterAnother) {
+  std::mt19937 random(11);
+  std::string log;
+  for (int i = 0; i < 300; ++i) {
+    log += std::to_string(random() % 24) + " " + std::to_string(random() % 60) + " 5 " +
+           std::to_string(random() % 24) + " 0 " + std::to_string(random() % 60) + "\r\n" +
+           std::string(random() % 11, static_cast<char>('0' + random() % 10)) + "\r\n";
+    if (i == 250) log += "\r\n";  // a blank line: the items' business
+  }
+  for (const textio::ScanUnit unit : Units()) {
+    for (const std::size_t room :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{400}}) {
+      std::size_t at = 0;
+      std::size_t singles = 0;
+      std::vector<textio::RecordRead> one(room);
+      for (textio::RecordRead& record : one) {
+        const std::size_t taken =
+            textio::ScanRecordsWith(unit, BytesOf(log).subspan(at), Clock, std::span(&record, 1))
+                .Bytes;
+        if (taken == 0) break;
+        at += taken;
+        ++singles;
+      }
+      std::vector<textio::RecordRead> many(room);
+      const textio::RecordsScanned scanned =
+          textio::ScanRecordsWith(unit, BytesOf(log), Clock, many);
+      EXPECT_EQ(scanned.Records, singles) << "room " << room;
+      EXPECT_EQ(scanned.Bytes, at) << "room " << room;
+      for (std::size_t i = 0; i < singles; ++i) {
+        EXPECT_EQ(many[i].Fields, one[i].Fields);
+        EXPECT_EQ(many[i].TextLength, one[i].TextLength);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -194,9 +194,12 @@ TEST(WriteTest, TextAndCharacterWidths) {
   EXPECT_EQ(writer.Device.Output, "14 characters!  ab  xy\r\n");
 }
 
-// --- The line written at once -------------------------------------------
+// --- The line of three statements ----------------------------------------
 
-// The three statements the line written at once stands for.
+constexpr std::array<textio::CodeLocation, 3> LineSites = {
+    textio::CodeLocation{2, 0xCE}, textio::CodeLocation{2, 0xE0}, textio::CodeLocation{2, 0xF2}};
+
+// The three statements the line stands for.
 void WriteLineByStatements(textio::TextStream& stream, std::uint32_t value,
                            const std::string& text) {
   textio::WriteInteger(stream, value, 0);
@@ -207,55 +210,68 @@ void WriteLineByStatements(textio::TextStream& stream, std::uint32_t value,
   textio::EndLine(stream);
 }
 
+std::span<const std::uint8_t> BytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // Lines of every width from every position of the buffer, on a disk file
-// and on a device that sees every statement: a line written at once is
-// what the statements write, and is taken only where they would hand on
-// nothing; minutes of four digits and more included.
-TEST(WriteLineAtOnceTest, WritesWhatTheStatementsWrite) {
-  const std::uint32_t values[] = {0, 7, 10, 99, 100, 999, 1000, 1440, 65535, 4294967295u};
-  const std::string texts[] = {"", "3", "0612345678", std::string(40, 'x'), std::string(130, 'y')};
+// and on a device that sees every statement: the same hand-ons and flushes
+// as the statements, minutes of four digits and more included.
+TEST(LineOfStatementsTest, HandsOnWhatTheStatementsHandOn) {
+  const std::uint32_t values[] = {0, 7, 10, 99, 100, 999, 1000, 1440, 9999, 10000, 4294967295u};
+  const std::string texts[] = {"",
+                               "3",
+                               "0612",
+                               "0612345678",
+                               std::string(16, 'x'),
+                               std::string(57, 'y'),
+                               std::string(130, 'z')};
   for (const bool device : {false, true}) {
     for (int before = 0; before < 130; ++before) {
       for (const std::uint32_t value : values) {
         for (const std::string& text : texts) {
-          Writer atOnce(device);
+          Writer line(device);
           Writer items(device);
-          for (Writer* writer : {&atOnce, &items}) {
+          for (Writer* writer : {&line, &items}) {
             textio::WriteText(writer->Stream, std::string(static_cast<std::size_t>(before), '.'),
                               0);
             textio::FinishStatement(writer->Stream);
           }
-          const std::size_t handedOn = atOnce.Device.Transfers.size();
-          if (textio::WriteLineAtOnce(
-                  atOnce.Stream, value,
-                  {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})) {
-            EXPECT_FALSE(device) << "a device sees every statement";
-            EXPECT_EQ(atOnce.Device.Transfers.size(), handedOn);
-          } else {
-            WriteLineByStatements(atOnce.Stream, value, text);
-          }
+          textio::WriteLineOfStatements(line.Stream, value, BytesOf(text), LineSites);
           WriteLineByStatements(items.Stream, value, text);
-          EXPECT_EQ(atOnce.Device.Transfers, items.Device.Transfers)
+          EXPECT_EQ(textio::PendingIoError(), 0);
+          EXPECT_EQ(line.Device.Transfers, items.Device.Transfers)
               << before << " bytes before " << value << " " << text;
-          EXPECT_EQ(atOnce.Device.Flushes, items.Device.Flushes);
-          textio::CloseStream(atOnce.Stream);
+          EXPECT_EQ(line.Device.Flushes, items.Device.Flushes);
+          textio::CloseStream(line.Stream);
           textio::CloseStream(items.Stream);
-          ASSERT_EQ(atOnce.Device.Output, items.Device.Output);
+          ASSERT_EQ(line.Device.Output, items.Device.Output);
         }
       }
     }
   }
 }
 
-// With an error pending, nothing is written at once.
-TEST(WriteLineAtOnceTest, NothingWithAnErrorPending) {
-  Writer writer;
-  textio::StoreIoError(textio::IoError::DiskFull);
-  const std::uint8_t text[] = {'1'};
-  EXPECT_FALSE(textio::WriteLineAtOnce(writer.Stream, 5, text));
-  textio::StoreIoError(0);
-  textio::CloseStream(writer.Stream);
-  EXPECT_EQ(writer.Device.Output, "");
+// A hand-on that fails is the failure of the statement that made it: the
+// value's, the blank's or the number's, as the buffer's last byte falls;
+// the line stops there, with that statement under way.
+TEST(LineOfStatementsTest, AFailedHandOnLeavesItsStatementUnderWay) {
+  const std::string text = "0612345678";  // "1440 0612345678" is 15 bytes, then CR LF
+  const std::pair<int, std::size_t> cases[] = {{124, 0}, {125, 0}, {127, 0}, {123, 1},
+                                               {122, 2}, {111, 2}, {110, 3}};
+  for (const auto& [before, failing] : cases) {
+    Writer writer;
+    textio::WriteText(writer.Stream, std::string(static_cast<std::size_t>(before), '.'), 0);
+    textio::FinishStatement(writer.Stream);
+    writer.Device.FailWith = textio::IoError::DiskFull;
+    textio::WriteLineOfStatements(writer.Stream, 1440, BytesOf(text), LineSites);
+    EXPECT_EQ(textio::PendingIoError(), failing < 3 ? textio::IoError::DiskFull : 0)
+        << before << " bytes before";
+    if (failing < 3) {
+      EXPECT_EQ(writer.Stream.Statement, LineSites[failing]) << before;
+    }
+    textio::StoreIoError(0);
+  }
 }
 
 TEST(HandlerPatternTest, DiskFileHandsOnAt128BytesAndAtClose) {
