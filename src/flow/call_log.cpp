@@ -47,17 +47,15 @@ constexpr std::uint8_t RecordHighest[] = {LastHour, LastMinute, LastSecond,
                                           LastHour, LastMinute, LastSecond};
 constexpr textio::RecordShape Record{RecordHighest, billing::PhoneNumber::Capacity};
 
-// The minutes line of the work record: its minutes, a blank, its number,
-// three statements, each named when it begins: what it hands on is written
-// out later, and a failure then is reported at its site.
-void WriteMinutesLine(RunState& run, std::uint16_t minutes) noexcept {
+// The minutes lines of calls: each its minutes, a blank, its number, three
+// statements, each named when it begins: what it hands on is written out
+// later, and a failure then is reported at its site.
+void WriteMinutesLines(RunState& run, std::span<const textio::LineOfStatements> lines) noexcept {
   static constexpr std::array<textio::CodeLocation, 3> Sites = {
       LocationOf(CheckSite::MinutesValue), LocationOf(CheckSite::MinutesBlank),
       LocationOf(CheckSite::MinutesNumber)};
-  textio::TextStream& file = run.MinutesFile;
-  const billing::PhoneNumber& number = run.WorkRecord.Number;
-  textio::WriteLineOfStatements(file, minutes, {number.Characters.data(), number.Length}, Sites);
-  textio::CheckIo(file.Statement);
+  textio::WriteLinesOfStatements(run.MinutesFile, lines, Sites);
+  textio::CheckIo(run.MinutesFile.Statement);
 }
 
 // A record read whole, into the work record.
@@ -68,11 +66,6 @@ void TakeWholeRecord(RunState& run, const textio::RecordRead& read) noexcept {
   static_assert(billing::PhoneNumber::Capacity <= textio::MaxRecordText);
   std::memcpy(run.WorkRecord.Number.Characters.data(), read.Text.data(),
               billing::PhoneNumber::Capacity);
-}
-
-// The figures and the minutes file take the same billed minutes.
-void AddWorkRecord(RunState& run) noexcept {
-  WriteMinutesLine(run, run.Figures.Add(run.WorkRecord));
 }
 
 }  // namespace
@@ -95,6 +88,7 @@ void ProcessCallLog() noexcept {
   // test would have skipped. The others go through the end test and the
   // time and number variables, item by item.
   std::array<textio::RecordRead, 64> batch;
+  std::array<textio::LineOfStatements, 64> lines;
   for (;;) {
     std::size_t count = textio::ReadWholeRecords(run.LogFile, Record, batch);
     if (count == 0) {
@@ -107,13 +101,19 @@ void ProcessCallLog() noexcept {
       if (count == 0) {
         ReadRecord(run);
         run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
-        AddWorkRecord(run);
+        // The figures and the minutes file take the same billed minutes.
+        const billing::PhoneNumber& number = run.WorkRecord.Number;
+        const textio::LineOfStatements line{run.Figures.Add(run.WorkRecord),
+                                            {number.Characters.data(), number.Length}};
+        WriteMinutesLines(run, {&line, 1});
+        continue;
       }
     }
     for (std::size_t i = 0; i < count; ++i) {
       TakeWholeRecord(run, batch[i]);
-      AddWorkRecord(run);
+      lines[i] = {run.Figures.Add(run.WorkRecord), {batch[i].Text.data(), batch[i].TextLength}};
     }
+    WriteMinutesLines(run, std::span(lines).first(count));
   }
 
   textio::CloseStream(run.LogFile);

@@ -41,40 +41,44 @@ struct Scanning {
 constexpr std::uint64_t Ones = 0x0101010101010101u;
 constexpr std::uint64_t Highs = 0x8080808080808080u;
 
-// The record from the classes of its first 32 bytes at p; the count of
-// bytes taken, or 0. Every test is of data, so there is no branch in it
-// but for the way out when the first line is not of the plain form.
+// The fields' line of a record: the bytes up to the first CR (lineEnd),
+// its digits and blanks, and where each field ends (its blank, or the CR).
+struct FieldLine {
+  int LineEnd = 0;
+  std::uint32_t Line = 0;
+  std::uint32_t Digits = 0;
+  std::uint32_t Blanks = 0;
+  std::uint32_t Ends = 0;
+};
+
+inline FieldLine FieldLineOf(const ByteClasses& classes) noexcept {
+  FieldLine line;
+  line.LineEnd = std::countr_zero(classes.Returns | 0x80000000u);
+  line.Line = (std::uint32_t{1} << line.LineEnd) - 1;
+  line.Digits = classes.Digits & line.Line;
+  line.Blanks = classes.Blanks & line.Line;
+  line.Ends = line.Blanks | (std::uint32_t{1} << line.LineEnd);
+  return line;
+}
+
+// The rest of a record whose fields' line is plain, with its field values
+// a byte each (values): the fields within their range (no value reaches
+// the bytes' top bit), then the text's line, with no control byte up to its
+// CR and no longer than its longest. The count of bytes taken, or 0.
 template <std::size_t Fields>
-inline std::size_t Decode(const std::uint8_t* p, const ByteClasses& classes,
-                          const RecordShape& shape, RecordRead& record) noexcept {
-  // The fields' line: digits and single blanks up to the first CR, which
-  // must leave room for the text's line.
-  const int lineEnd = std::countr_zero(classes.Returns | 0x80000000u);
-  const std::uint32_t line = (std::uint32_t{1} << lineEnd) - 1;
-  const std::uint32_t digits = classes.Digits & line;
-  const std::uint32_t blanks = classes.Blanks & line;
-  const std::uint32_t ends = blanks | (std::uint32_t{1} << lineEnd);  // where each field ends
-  const bool plainLine = ((digits | blanks) == line) & (digits & 1) & ((ends & (ends >> 1)) == 0) &
-                         ((digits & (digits >> 1) & (digits >> 2)) == 0) &
-                         (std::popcount(ends) == static_cast<int>(Fields)) & (lineEnd < 28);
-  if (!plainLine) return 0;
-  // Each field's value is the one that ends right before its end; all of
-  // them within their range at once (no value reaches the bytes' top bit).
-  std::uint64_t values = 0;
-  std::uint32_t left = ends;
-  for (std::size_t i = 0; i < Fields; ++i) {
-    values |= std::uint64_t{classes.Values[std::countr_zero(left) - 1]} << (8 * i);
-    left &= left - 1;
-  }
+inline std::size_t FinishRecord(const std::uint8_t* p, const ByteClasses& classes, int lineEnd,
+                                std::uint64_t values, const RecordShape& shape,
+                                RecordRead& record) noexcept {
   constexpr std::uint64_t FieldBytes =
       Fields == 8 ? Highs : Highs & ((std::uint64_t{1} << (8 * Fields)) - 1);
   const bool inRange = (((shape.HighestBytes | Highs) - values) & FieldBytes) == FieldBytes;
-  std::memcpy(record.Fields.data(), &values, sizeof values);
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t i = 0; i < Fields; ++i)
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(record.Fields.data(), &values, sizeof values);
+  } else {
+    for (std::size_t i = 0; i < Fields; ++i) {
       record.Fields[i] = static_cast<std::uint8_t>(values >> (8 * i));
+    }
   }
-  // The text's line: no control byte up to its CR, no longer than its longest.
   const int textStart = lineEnd + 2;
   const int textEnd =
       std::countr_zero((classes.Returns & (~std::uint32_t{0} << textStart)) | 0x80000000u);
@@ -86,6 +90,32 @@ inline std::size_t Decode(const std::uint8_t* p, const ByteClasses& classes,
   std::memcpy(record.Text.data(), p + textStart, MaxRecordText);
   record.TextLength = textLength;
   return (inRange & plainText) ? static_cast<std::size_t>(textEnd + 2) : 0;
+}
+
+// The record from the classes of its first 32 bytes at p; the count of
+// bytes taken, or 0. Every test is of data, so there is no branch in it
+// but for the way out when the first line is not of the plain form.
+template <std::size_t Fields>
+inline std::size_t Decode(const std::uint8_t* p, const ByteClasses& classes,
+                          const RecordShape& shape, RecordRead& record) noexcept {
+  // Digits and single blanks up to the first CR, which must leave room for
+  // the text's line.
+  const FieldLine line = FieldLineOf(classes);
+  const std::uint32_t digits = line.Digits;
+  const std::uint32_t ends = line.Ends;
+  const bool plainLine = ((digits | line.Blanks) == line.Line) & (digits & 1) &
+                         ((ends & (ends >> 1)) == 0) &
+                         ((digits & (digits >> 1) & (digits >> 2)) == 0) &
+                         (std::popcount(ends) == static_cast<int>(Fields)) & (line.LineEnd < 28);
+  if (!plainLine) return 0;
+  // Each field's value is the one that ends right before its end.
+  std::uint64_t values = 0;
+  std::uint32_t left = ends;
+  for (std::size_t i = 0; i < Fields; ++i) {
+    values |= std::uint64_t{classes.Values[std::countr_zero(left) - 1]} << (8 * i);
+    left &= left - 1;
+  }
+  return FinishRecord<Fields>(p, classes, line.LineEnd, values, shape, record);
 }
 
 // Machine words: eight bytes at a time, with the bit tricks of C
@@ -205,8 +235,8 @@ __attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(Scanning& scannin
 }
 
 // All 32 bytes at a time.
-__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline void ClassifyAvx(const std::uint8_t* p,
-                                                                        ByteClasses& classes) {
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline __m256i ClassifyAvx(const std::uint8_t* p,
+                                                                           ByteClasses& classes) {
   const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i fromZero = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
   const __m256i digits =
@@ -227,7 +257,60 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline void ClassifyAvx(const st
   const __m256i four = _mm256_add_epi8(twice, twice);
   const __m256i values =
       _mm256_add_epi8(digitValues, _mm256_add_epi8(twice, _mm256_add_epi8(four, four)));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(classes.Values.data()), values);
+  return values;
+}
+
+// The plain fields' lines of a count of fields, one for each choice of one
+// digit or two in every field (bit i: field i has two): where its fields
+// end, and where each field's value lies among 32 bytes, as shuffles of
+// their lower and upper half (0x80: none).
+struct LineForm {
+  std::uint32_t Ends = 0;
+  alignas(16) std::array<std::uint8_t, 16> Lower{};
+  alignas(16) std::array<std::uint8_t, 16> Upper{};
+};
+
+template <std::size_t Fields>
+constexpr auto LineForms = [] {
+  std::array<LineForm, std::size_t{1} << Fields> forms{};
+  for (std::size_t form = 0; form < forms.size(); ++form) {
+    forms[form].Lower.fill(0x80);
+    forms[form].Upper.fill(0x80);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < Fields; ++i) {
+      const std::size_t end = at + 1 + ((form >> i) & 1);
+      forms[form].Ends |= std::uint32_t{1} << end;
+      const std::size_t last = end - 1;
+      (last < 16 ? forms[form].Lower[i] : forms[form].Upper[i]) =
+          static_cast<std::uint8_t>(last % 16);
+      at = end + 1;
+    }
+  }
+  return forms;
+}();
+
+// The fields' line told by its form: the digits before each end say which
+// form it must be (pext gathers them in order), and the line is plain when
+// its ends are that form's and every other byte of it is a digit. The
+// values come by two shuffles of the values of the bytes.
+template <std::size_t Fields>
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline std::size_t DecodeByForm(
+    const std::uint8_t* p, const ByteClasses& classes, __m256i byteValues, const RecordShape& shape,
+    RecordRead& record) noexcept {
+  const FieldLine line = FieldLineOf(classes);
+  constexpr std::uint32_t FormMask = (std::uint32_t{1} << Fields) - 1;
+  const std::uint32_t form = _pext_u32(line.Digits << 2, line.Ends) & FormMask;
+  const LineForm& expected = LineForms<Fields>[form];
+  if (((line.Ends == expected.Ends) & ((line.Digits | line.Blanks) == line.Line)) == 0) return 0;
+  const __m128i lower = _mm256_castsi256_si128(byteValues);
+  const __m128i upper = _mm256_extracti128_si256(byteValues, 1);
+  const __m128i gathered = _mm_or_si128(
+      _mm_shuffle_epi8(lower,
+                       _mm_load_si128(reinterpret_cast<const __m128i*>(expected.Lower.data()))),
+      _mm_shuffle_epi8(upper,
+                       _mm_load_si128(reinterpret_cast<const __m128i*>(expected.Upper.data()))));
+  const auto values = static_cast<std::uint64_t>(_mm_cvtsi128_si64(gathered));
+  return FinishRecord<Fields>(p, classes, line.LineEnd, values, shape, record);
 }
 
 template <std::size_t Fields>
@@ -236,8 +319,9 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(Scanning& 
   std::size_t count = 0;
   for (; count < scanning.Records.size() && scanning.Ahead() >= RecordScanReach; ++count) {
     const std::uint8_t* p = scanning.Next();
-    ClassifyAvx(p, classes);
-    const std::size_t taken = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    const __m256i values = ClassifyAvx(p, classes);
+    const std::size_t taken =
+        DecodeByForm<Fields>(p, classes, values, scanning.Shape, scanning.Records[count]);
     if (taken == 0) break;
     scanning.Taken += taken;
   }

@@ -358,27 +358,36 @@ void EndLine(TextStream& stream) noexcept {
 namespace {
 
 // The digits of a value below 10000 and a blank, in the first bytes of a
-// word as they lie in memory; the count of them. No branch: the leading
-// zeros of four digits are shifted out.
+// word as they lie in memory; the count of them.
 struct NumberAndBlank {
   std::uint64_t Bytes;
   std::size_t Length;
 };
-NumberAndBlank FormatSmall(std::uint32_t value) noexcept {
+constexpr NumberAndBlank FormatSmall(std::uint32_t value) noexcept {
   const std::size_t digits = 1 + (value >= 10) + (value >= 100) + (value >= 1000);
-  const std::size_t high = 2 * (value / 100);
-  const std::size_t low = 2 * (value % 100);
-  const std::array<std::uint8_t, 8> four = {
-      static_cast<std::uint8_t>(DigitPairs[high]), static_cast<std::uint8_t>(DigitPairs[high + 1]),
-      static_cast<std::uint8_t>(DigitPairs[low]), static_cast<std::uint8_t>(DigitPairs[low + 1])};
-  std::uint64_t word;
-  std::memcpy(&word, four.data(), sizeof word);
-  if constexpr (std::endian::native == std::endian::little) {
-    word = word >> (8 * (4 - digits)) | std::uint64_t{Blank} << (8 * digits);
-  } else {
-    word = word << (8 * (4 - digits)) | std::uint64_t{Blank} << (8 * (7 - digits));
+  std::array<std::uint8_t, 8> bytes{};
+  FormatDecimal(value, bytes.data() + digits);
+  bytes[digits] = Blank;
+  return {std::bit_cast<std::uint64_t>(bytes), digits + 1};
+}
+
+// The words of the most common values, the minutes of a day and more,
+// each with its length in its last byte in memory, which no digit reaches.
+constexpr std::size_t SmallTableSize = 2048;
+constexpr int LastByteShift = std::endian::native == std::endian::little ? 56 : 0;
+constexpr auto SmallNumbers = [] {
+  std::array<std::uint64_t, SmallTableSize> table{};
+  for (std::uint32_t value = 0; value < table.size(); ++value) {
+    const NumberAndBlank number = FormatSmall(value);
+    table[value] = number.Bytes | std::uint64_t{number.Length} << LastByteShift;
   }
-  return {word, digits + 1};
+  return table;
+}();
+
+NumberAndBlank NumberAndBlankOf(std::uint32_t value) noexcept {
+  if (value >= SmallTableSize) return FormatSmall(value);
+  const std::uint64_t word = SmallNumbers[value];
+  return {word, static_cast<std::size_t>((word >> LastByteShift) & 0xFF)};
 }
 
 // Copies a short text: as two words that overlap from 8 bytes to 16, byte
@@ -455,28 +464,46 @@ namespace {
 
 }  // namespace
 
-void WriteLineOfStatements(TextStream& stream, std::uint32_t value,
-                           std::span<const std::uint8_t> text,
-                           const std::array<CodeLocation, 3>& sites) noexcept {
-  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Writing ||
-      stream.FlushHandler != nullptr || value > 9999 || text.size() > MaxLineAtOnce - 7 ||
-      stream.BufferSize < MaxLineAtOnce) {
-    WriteLineByStatements(stream, value, text, sites);
+namespace {
+
+// One line in one pass, where the stream writes, no error is pending and
+// its device wants no statement ending.
+inline void WriteLineInOnePass(TextStream& stream, const LineOfStatements& line,
+                               const std::array<CodeLocation, 3>& sites) noexcept {
+  if (line.Value > 9999 || line.Text.size() > MaxLineAtOnce - 7) {
+    WriteLineByStatements(stream, line.Value, line.Text, sites);
     return;
   }
-  const NumberAndBlank number = FormatSmall(value);
-  const std::size_t length = number.Length + text.size() + 2;
+  const NumberAndBlank number = NumberAndBlankOf(line.Value);
+  const std::size_t length = number.Length + line.Text.size() + 2;
   // Most lines go into the buffer whole, with room for the word of digits.
   if (stream.BufferPos + std::max<std::size_t>(length, 8) >= stream.BufferSize) {
-    WriteLineAcross(stream, number, text, sites);
+    WriteLineAcross(stream, number, line.Text, sites);
     return;
   }
   std::uint8_t* out = stream.Data + stream.BufferPos;
   std::memcpy(out, &number.Bytes, sizeof number.Bytes);
-  CopySmall(text, out + number.Length);
+  CopySmall(line.Text, out + number.Length);
   out[length - 2] = CarriageReturn;
   out[length - 1] = LineFeed;
   stream.BufferPos += static_cast<std::uint32_t>(length);
+}
+
+}  // namespace
+
+void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
+                            const std::array<CodeLocation, 3>& sites) noexcept {
+  const bool onePass = stream.Mode == StreamMode::Writing && stream.FlushHandler == nullptr &&
+                       stream.BufferSize >= MaxLineAtOnce;
+  if (Layer.PendingError != IoError::None) return;
+  for (const LineOfStatements& line : lines) {
+    if (onePass) {
+      WriteLineInOnePass(stream, line, sites);
+    } else {
+      WriteLineByStatements(stream, line.Value, line.Text, sites);
+    }
+    if (Layer.PendingError != IoError::None) return;  // the failed statement is under way
+  }
   stream.Statement = sites[2];
 }
 

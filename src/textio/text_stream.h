@@ -146,17 +146,21 @@ void FinishStatement(TextStream& stream) noexcept;
 void EndLine(TextStream& stream) noexcept;
 void SkipLine(TextStream& stream) noexcept;
 
-// The line of three statements, each named with its site (sites) as it
-// begins: WriteInteger of value and FinishStatement; WriteCharacter of a
-// blank and FinishStatement; WriteText of text and EndLine, all with width
-// 0. Where the device wants no statement ending (no flush) it is written in
-// one pass, and the statement whose byte fills the buffer hands it on;
-// otherwise the statements run one by one. It stops at the first statement
-// that fails, which then is the one under way (stream.Statement): the
-// caller checks there.
-void WriteLineOfStatements(TextStream& stream, std::uint32_t value,
-                           std::span<const std::uint8_t> text,
-                           const std::array<CodeLocation, 3>& sites) noexcept;
+// Lines of three statements each, one after another, each statement named
+// with its site (sites) as it begins: WriteInteger of the line's value and
+// FinishStatement; WriteCharacter of a blank and FinishStatement; WriteText
+// of its text and EndLine, all with width 0. Where the device wants no
+// statement ending (no flush) a line is written in one pass, and the
+// statement whose byte fills the buffer hands it on; otherwise the
+// statements run one by one. It stops at the first statement that fails,
+// which then is the one under way (stream.Statement): the caller checks
+// there.
+struct LineOfStatements {
+  std::uint32_t Value = 0;
+  std::span<const std::uint8_t> Text;
+};
+void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
+                            const std::array<CodeLocation, 3>& sites) noexcept;
 
 // Records of the given shape read whole from the bytes the stream holds
 // ahead (textio/record_scan.h), one after another into records, leaving

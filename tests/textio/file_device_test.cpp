@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -45,7 +46,6 @@ TEST_F(FileDeviceTest, DiskFileIsWrittenAtCloseAndReadBack) {
   Dir.Write("out.txt", "an old and longer content");
   textio::BindFile(Stream, Dir.File("out.txt"));
   textio::OpenWrite(Stream);
-  EXPECT_EQ(Stream.FlushHandler, nullptr);
   textio::WriteText(Stream, "12 ab", 0);
   textio::EndLine(Stream);
   EXPECT_EQ(Dir.Read("out.txt"), "") << "a disk file sees bytes at 128 or at close";
@@ -97,12 +97,21 @@ TEST_F(FileDeviceTest, ManyOpenFilesAndFilesLargerThanABlock) {
   EXPECT_EQ(textio::PendingIoError(), 0);
 }
 
-TEST_F(FileDeviceTest, CharacterDeviceIsWrittenEveryStatement) {
-  textio::BindFile(Stream, "/dev/null");
+TEST_F(FileDeviceTest, APipeIsWrittenEveryStatement) {
+  std::array<int, 2> pipe{};
+  ASSERT_EQ(::pipe(pipe.data()), 0);
+  textio::BindFile(Stream, "/dev/fd/" + std::to_string(pipe[1]));
   textio::OpenWrite(Stream);
-  EXPECT_NE(Stream.FlushHandler, nullptr);
+  textio::WriteText(Stream, "12", 0);
+  textio::FinishStatement(Stream);
+  ::fcntl(pipe[0], F_SETFL, O_NONBLOCK);
+  std::array<char, 8> read{};
+  EXPECT_EQ(::read(pipe[0], read.data(), read.size()), 2) << "the statement is in the pipe";
+  EXPECT_EQ(std::string(read.data(), 2), "12");
   textio::CloseStream(Stream);
   EXPECT_EQ(textio::PendingIoError(), 0);
+  ::close(pipe[0]);
+  ::close(pipe[1]);
 }
 
 TEST_F(FileDeviceTest, FullDeviceIsADiskFullError) {

@@ -237,7 +237,10 @@ TEST(LineOfStatementsTest, HandsOnWhatTheStatementsHandOn) {
                               0);
             textio::FinishStatement(writer->Stream);
           }
-          textio::WriteLineOfStatements(line.Stream, value, BytesOf(text), LineSites);
+          // Twice: the second line starts where the first left the buffer.
+          const textio::LineOfStatements twice[] = {{value, BytesOf(text)}, {value, BytesOf(text)}};
+          textio::WriteLinesOfStatements(line.Stream, twice, LineSites);
+          WriteLineByStatements(items.Stream, value, text);
           WriteLineByStatements(items.Stream, value, text);
           EXPECT_EQ(textio::PendingIoError(), 0);
           EXPECT_EQ(line.Device.Transfers, items.Device.Transfers)
@@ -264,7 +267,8 @@ TEST(LineOfStatementsTest, AFailedHandOnLeavesItsStatementUnderWay) {
     textio::WriteText(writer.Stream, std::string(static_cast<std::size_t>(before), '.'), 0);
     textio::FinishStatement(writer.Stream);
     writer.Device.FailWith = textio::IoError::DiskFull;
-    textio::WriteLineOfStatements(writer.Stream, 1440, BytesOf(text), LineSites);
+    const textio::LineOfStatements line[] = {{1440, BytesOf(text)}};
+    textio::WriteLinesOfStatements(writer.Stream, line, LineSites);
     EXPECT_EQ(textio::PendingIoError(), failing < 3 ? textio::IoError::DiskFull : 0)
         << before << " bytes before";
     if (failing < 3) {
@@ -369,8 +373,10 @@ TEST(StreamErrorTest, APendingErrorMakesEveryItemDoNothing) {
   textio::WriteText(stream, "lost", 0);
   textio::EndLine(stream);
   EXPECT_TRUE(device.Flushes.empty());
-  EXPECT_EQ(stream.BufferPos, 0);
   EXPECT_EQ(textio::PendingIoError(), InvalidInteger);
+  textio::StoreIoError(0);
+  textio::CloseStream(stream);
+  EXPECT_EQ(device.Output, "") << "nothing went into the buffer either";
 }
 
 TEST(StreamErrorTest, AFailedTransferStopsTheWriteAndStaysPending) {
@@ -378,8 +384,11 @@ TEST(StreamErrorTest, AFailedTransferStopsTheWriteAndStaysPending) {
   writer.Device.FailWith = 101;
   textio::WriteText(writer.Stream, std::string(200, 'x'), 0);
   EXPECT_EQ(textio::PendingIoError(), 101);
-  EXPECT_EQ(writer.Stream.BufferPos, 0) << "nothing is written after the failure";
   EXPECT_TRUE(writer.Device.Transfers.empty());
+  writer.Device.FailWith = 0;
+  textio::StoreIoError(0);
+  textio::CloseStream(writer.Stream);
+  EXPECT_EQ(writer.Device.Output, "") << "nothing is written after the failure";
 }
 
 TEST(StreamErrorTest, AFailedRefillEndsTheScan) {
