@@ -49,12 +49,13 @@ void AddTerms(RunningCharge& charge, std::span<const std::uint16_t> terms,
     const bool mobile = (waiting & mobileTerm) != 0;
     const std::uint16_t minutes = waiting & static_cast<std::uint16_t>(~mobileTerm);
     const PeakTerm term = minutes <= MostBilledMinutes ? PeakTerms[minutes] : TermOf(minutes);
-    if (mobile && term.Mobile.Overflow) {
+    // The kind comes at random: tested as data.
+    if (mobile & term.Mobile.Overflow) {
       charge.Overflow = ChargeOverflow::Multiply;
       return;
     }
-    const textio::UnpackedResult sum =
-        textio::AddUnpacked(mobile ? term.Mobile.Value : term.Landline, charge.Total);
+    const textio::UnpackedReal& value = mobile ? term.Mobile.Value : term.Landline;
+    const textio::UnpackedResult sum = textio::AddUnpacked(value, charge.Total);
     if (sum.Overflow) {
       charge.Overflow = ChargeOverflow::Add;
       return;

@@ -47,8 +47,10 @@ class CallFigures {
     const bool mobile = IsMobileNumber(call.Number);
     ++calls_;
     peakCalls_ += peak;
-    minutes_.Mobile += mobile ? minutes : 0;
-    minutes_.Landline += mobile ? 0 : minutes;
+    // The kind picks the sum by a mask, not by a branch: it comes at random.
+    const std::uint64_t mobileMask = 0 - std::uint64_t{mobile};
+    minutes_.Mobile += minutes & mobileMask;
+    minutes_.Landline += minutes & ~mobileMask;
     waiting_[waitingCount_] = static_cast<std::uint16_t>(minutes | (mobile ? MobileTerm : 0));
     waitingCount_ += peak;
     if (waitingCount_ == waiting_.size()) AddWaitingTerms();

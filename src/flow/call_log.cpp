@@ -58,14 +58,15 @@ void WriteMinutesLines(RunState& run, std::span<const textio::LineOfStatements> 
   textio::CheckIo(run.MinutesFile.Statement);
 }
 
-// A record read whole, into the work record.
-void TakeWholeRecord(RunState& run, const textio::RecordRead& read) noexcept {
-  run.WorkRecord.Start = {read.Fields[0], read.Fields[1], read.Fields[2]};
-  run.WorkRecord.Finish = {read.Fields[3], read.Fields[4], read.Fields[5]};
-  run.WorkRecord.Number.Length = static_cast<std::uint8_t>(read.TextLength);
+// A record read whole, as a call.
+billing::CallRecord CallOf(const textio::RecordRead& read) noexcept {
+  billing::CallRecord call;
+  call.Start = {read.Fields[0], read.Fields[1], read.Fields[2]};
+  call.Finish = {read.Fields[3], read.Fields[4], read.Fields[5]};
+  call.Number.Length = static_cast<std::uint8_t>(read.TextLength);
   static_assert(billing::PhoneNumber::Capacity <= textio::MaxRecordText);
-  std::memcpy(run.WorkRecord.Number.Characters.data(), read.Text.data(),
-              billing::PhoneNumber::Capacity);
+  std::memcpy(call.Number.Characters.data(), read.Text.data(), billing::PhoneNumber::Capacity);
+  return call;
 }
 
 }  // namespace
@@ -83,10 +84,11 @@ void ProcessCallLog() noexcept {
   // the run halfway.
   textio::NameClose(run.MinutesFile, LocationOf(CheckSite::MinutesClose));
 
-  // Records read whole, as many as lie ahead, go straight into the work
-  // record one after another; the blanks in front of one are those the end
-  // test would have skipped. The others go through the end test and the
-  // time and number variables, item by item.
+  // Records read whole, as many as lie ahead, go straight into the figures
+  // and the minutes file one after another; the blanks in front of one are
+  // those the end test would have skipped. The others go through the end
+  // test and the time and number variables into the work record, item by
+  // item.
   std::array<textio::RecordRead, 64> batch;
   std::array<textio::LineOfStatements, 64> lines;
   for (;;) {
@@ -109,9 +111,9 @@ void ProcessCallLog() noexcept {
         continue;
       }
     }
+    // The figures and the minutes file take the same billed minutes.
     for (std::size_t i = 0; i < count; ++i) {
-      TakeWholeRecord(run, batch[i]);
-      lines[i] = {run.Figures.Add(run.WorkRecord), {batch[i].Text.data(), batch[i].TextLength}};
+      lines[i] = {run.Figures.Add(CallOf(batch[i])), {batch[i].Text.data(), batch[i].TextLength}};
     }
     WriteMinutesLines(run, std::span(lines).first(count));
   }
