@@ -392,7 +392,8 @@ NumberAndBlank NumberAndBlankOf(std::uint32_t value) noexcept {
 
 // Copies a short text: as two words that overlap from 8 bytes to 16, byte
 // by byte below, with a call to memcpy only above.
-void CopySmall(std::span<const std::uint8_t> text, std::uint8_t* out) noexcept {
+[[gnu::always_inline]] inline void CopySmall(std::span<const std::uint8_t> text,
+                                             std::uint8_t* out) noexcept {
   const std::size_t size = text.size();
   if (size >= 8 && size <= 16) {
     std::uint64_t head;
