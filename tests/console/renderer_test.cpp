@@ -2,23 +2,75 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
+#include <random>
 #include <string>
 
+#include "console/code_page.h"
 #include "support/screen_text.h"
+#include "support/terminal_screen.h"
 
 namespace {
 
 using console::Renderer;
 using console::ScreenModel;
 
-TEST(RendererTest, FirstRenderClearsThenDrawsAndPlacesTheCursor) {
-  ScreenModel screen(10, 3);
-  Show(screen, "ab");
+// The terminal shows the model: every cell's glyph; the cells of one
+// attribute in one style and those of different ones in different styles,
+// the default in the terminal's own; the cursor where the model's is, and
+// shown.
+void ExpectShows(const TerminalScreen& terminal, const ScreenModel& model) {
+  std::map<std::uint8_t, std::string> styles;
+  std::map<std::string, std::uint8_t> attributes;
+  for (std::uint16_t row = 0; row < model.Rows(); ++row) {
+    for (std::uint16_t column = 0; column < model.Columns(); ++column) {
+      const console::Cell cell = model.At(column, row);
+      std::array<char, console::MaxGlyphBytes> glyph{};
+      const std::size_t length = console::EncodeGlyph(cell.Code, glyph.data());
+      ASSERT_EQ(terminal.Glyph(column, row), std::string(glyph.data(), length))
+          << "column " << column << ", row " << row;
+      const std::string& style = terminal.Style(column, row);
+      EXPECT_EQ(styles.emplace(cell.Attribute, style).first->second, style);
+      EXPECT_EQ(attributes.emplace(style, cell.Attribute).first->second, cell.Attribute);
+      if (cell.Attribute == console::DefaultAttribute) {
+        EXPECT_EQ(style, "");
+      }
+    }
+  }
+  EXPECT_EQ(terminal.Column(), model.Cursor().Column);
+  EXPECT_EQ(terminal.Row(), model.Cursor().Row);
+  EXPECT_TRUE(terminal.CursorShown());
+}
+
+TEST(RendererTest, TheTerminalShowsTheModelAfterEveryRender) {
+  std::mt19937 random(3);
+  const std::string pieces[] = {"a",  "xyz", " ",        "\r",       "\r\n",
+                                "\b", "\a",  "\xA0\x82", "\x1b\x01", std::string(15, 'w')};
+  for (int run = 0; run < 50; ++run) {
+    ScreenModel screen(12, 4, run % 2 == 0 ? console::DefaultAttribute : 0x1E);
+    TerminalScreen terminal(12, 4);
+    Renderer renderer;
+    for (int step = 0; step < 40; ++step) {
+      Show(screen, pieces[random() % std::size(pieces)]);
+      terminal.Feed(renderer.Render(screen));
+      ExpectShows(terminal, screen);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(RendererTest, AfterAResizeEverythingIsDrawnAgain) {
+  ScreenModel screen(4, 2);
+  Show(screen, "xy\r\nz");
   Renderer renderer;
-  EXPECT_EQ(renderer.Render(screen),
-            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J"
-            "ab"
-            "\x1b[?25h");
+  renderer.Render(screen);
+  screen.Resize(6, 3);
+  renderer.Invalidate();
+  TerminalScreen terminal(6, 3);  // showing whatever it showed: nothing known
+  terminal.Feed("garbage\r\nall over\r\nit");
+  terminal.Feed(renderer.Render(screen));
+  ExpectShows(terminal, screen);
 }
 
 TEST(RendererTest, SendsOnlyWhatChanged) {
@@ -52,13 +104,16 @@ TEST(RendererTest, AScrollIsSentAsAScroll) {
 
 TEST(RendererTest, AttributesAndTheLastColumn) {
   ScreenModel screen(3, 2, 0x1E);  // yellow on blue
+  TerminalScreen terminal(3, 2);
   Renderer renderer;
-  EXPECT_EQ(renderer.Render(screen),
-            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[0;93;44m   \x1b[2;1H   \x1b[1;1H\x1b[?25h");
-  // Without autowrap the terminal's cursor stays on the last column, so it
-  // is put where the model's went explicitly.
+  terminal.Feed(renderer.Render(screen));
+  ExpectShows(terminal, screen);
+  EXPECT_NE(terminal.Style(0, 0), "") << "the screen's colours are sent";
+  // Without autowrap the terminal's cursor stays on the last column; the
+  // model's went to the next row.
   Show(screen, "abc");
-  EXPECT_EQ(renderer.Render(screen), "\x1b[?25labc\x1b[2;1H\x1b[?25h");
+  terminal.Feed(renderer.Render(screen));
+  ExpectShows(terminal, screen);
 }
 
 TEST(RendererTest, TheCheapestWayToEachCell) {
@@ -95,23 +150,6 @@ TEST(RendererTest, BellRingsOnce) {
   Show(screen, "\a");
   EXPECT_EQ(renderer.Render(screen), "\a");
   EXPECT_EQ(renderer.Render(screen), "");
-}
-
-TEST(RendererTest, InvalidateRedrawsEverything) {
-  ScreenModel screen(4, 2);
-  Show(screen, "xy");
-  Renderer renderer;
-  renderer.Render(screen);
-  renderer.Invalidate();
-  EXPECT_EQ(renderer.Render(screen),
-            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J"
-            "xy"
-            "\x1b[?25h");
-  screen.Resize(6, 3);
-  EXPECT_EQ(renderer.Render(screen),
-            "\x1b[?25l\x1b[0m\x1b[H\x1b[2J"
-            "xy"
-            "\x1b[?25h");
 }
 
 }  // namespace

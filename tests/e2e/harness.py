@@ -23,7 +23,10 @@ SOURCE = Path(os.environ.get("TELEFONSZAMLA_SOURCE", Path(__file__).resolve().pa
 OUTPUT_ENCODING = "utf-8"
 FILE_ENCODING = "cp437"
 
-FAILURE_LINE = re.compile(r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n\Z")
+# The failure line without its line end (the error number its group), and
+# as the last line of a run.
+FAILURE_TEXT = r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\."
+FAILURE_LINE = re.compile(FAILURE_TEXT + r"\r\n\Z")
 
 
 _made_dirs: list[Path] = []
@@ -73,6 +76,32 @@ def open_pipe_to(path: Path, reader: subprocess.Popen, timeout: float = 30) -> i
             time.sleep(0.01)
 
 
+# The numbers of the system calls that wait to read, as /proc/PID/syscall
+# shows them: read (its first argument the handle) and pselect6 (its first
+# the count of handles it watches, the handle's number and one).
+WAIT_CALLS = {"x86_64": ("0", "270"), "aarch64": ("63", "72")}.get(os.uname().machine)
+
+
+def wait_until_reading(pid: int, handle: int, timeout: float = 30) -> None:
+    """Returns once the process sleeps waiting to read the handle (having
+    read everything before it); an AssertionError when it does not in time."""
+    if RUNNER or WAIT_CALLS is None:
+        time.sleep(0.5)  # no way to look into wine's process: a while is all one can give it
+        return
+    read, select = WAIT_CALLS
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            call = Path(f"/proc/{pid}/syscall").read_text().split()
+            state = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            call, state = [], ""
+        if state == "S" and call[:2] in ([read, hex(handle)], [select, hex(handle + 1)]):
+            return
+        time.sleep(0.01)
+    raise AssertionError(f"process {pid} never waited to read handle {handle}")
+
+
 @dataclass
 class Run:
     code: int
@@ -119,6 +148,41 @@ def run_program(answers: str | bytes, workdir: Path | None = None, log: bytes | 
 def answers(*lines: str, end: str = "\r\n") -> str:
     """The typed lines, each with its line end."""
     return "".join(line + end for line in lines)
+
+
+def dialogue(number: str = "0612345678") -> str:
+    """The answers of a whole run: the number, a call from 10:00:00 to
+    10:01:01, and Enter at the end."""
+    return answers(number, "10", "0", "0", "10", "1", "1", "")
+
+
+def calls_on_file(trace: str, kind: str, name: str | None) -> list[int]:
+    """The positions (1-based, among the calls of the kind in an strace
+    trace) of the calls on the handle that the file of the name was opened
+    on, or on standard input when name is None."""
+    handle = "0" if name is None else None
+    positions, count = [], 0
+    for line in trace.splitlines():
+        call = line.split(None, 1)[1] if " " in line else ""
+        if call.startswith("openat(") and name is not None and f'"{name}"' in call:
+            handle = call.rsplit("=", 1)[1].strip().split()[0]
+        elif (match := re.match(rf"{kind}\((\d+)[,)]", call)) is not None:
+            count += 1
+            if match.group(1) == handle:
+                positions.append(count)
+    return positions
+
+
+def strace_command(*kinds: str, trace: str = "/dev/null", inject: str | None = None,
+                   follow: bool = True) -> list[str]:
+    """strace tracing the kinds of system call into trace, and failing
+    calls as inject says (strace's own words: "read:error=EIO:when=3")."""
+    command = ["strace", *(["-f"] if follow else []), "-qq", "-o", str(trace)]
+    if kinds:
+        command += ["-e", "trace=" + ",".join(kinds)]
+    if inject is not None:
+        command += ["-e", "inject=" + inject]
+    return command
 
 
 ASK_NUMBER = "Adjon meg egy telefonszámot!: "

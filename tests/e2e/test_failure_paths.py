@@ -12,11 +12,12 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import (FAILURE_LINE, PROGRAM, answers, decode_output, new_workdir, open_pipe_to,
-                     run_program, single_call, summary)
+from harness import (FAILURE_LINE, PROGRAM, calls_on_file, decode_output, dialogue,
+                     new_workdir, open_pipe_to, run_program, single_call, strace_command, summary,
+                     wait_until_reading)
 from terminal import Pane, sane
 
-DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
+DIALOGUE = dialogue()
 SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
 STRACE = shutil.which("strace")
 # The call-log generator of the build the program comes from.
@@ -124,23 +125,13 @@ class StopsRunToTheirEnd(unittest.TestCase):
         workdir = new_workdir()
         (workdir / "hivasok.txt").write_bytes(log_bytes(calls))
         trace = workdir / "trace.txt"
-        clean = run_program(DIALOGUE, workdir=workdir, wrap=[
-            STRACE, "-f", "-qq", "-o", str(trace), "-e", "trace=read,openat"])
+        clean = run_program(DIALOGUE, workdir=workdir,
+                            wrap=strace_command("read", "openat", trace=str(trace)))
         self.assertEqual(clean.code, 0)
-        reads, log_reads = 0, []
-        log_handle = None
-        for line in trace.read_text().splitlines():
-            call = line.split(None, 1)[1]
-            if call.startswith("openat(") and '"hivasok.txt"' in call:
-                log_handle = call.rsplit("=", 1)[1].strip()
-            elif call.startswith("read("):
-                reads += 1
-                if log_handle is not None and call.startswith(f"read({log_handle},"):
-                    log_reads.append(reads)
+        log_reads = calls_on_file(trace.read_text(), "read", "hivasok.txt")
         failing = len(log_reads) // 2
-        run = run_program(DIALOGUE, workdir=workdir, wrap=[
-            STRACE, "-f", "-qq", "-o", "/dev/null", "-e", "trace=read",
-            "-e", f"inject=read:error=EIO:signal=SIGINT:when={log_reads[failing]}"])
+        run = run_program(DIALOGUE, workdir=workdir, wrap=strace_command(
+            "read", inject=f"read:error=EIO:signal=SIGINT:when={log_reads[failing]}"))
         self.assertEqual(run.code, 162, run.text[-300:])
         # Every record that was read whole before the failed read has its line.
         read_bytes = failing * 64 * 1024
@@ -165,7 +156,7 @@ class ACloseThatFailsInASignalsStop(unittest.TestCase):
         workdir = new_workdir()
         os.mkfifo(workdir / "hivasok.txt")
         traced = subprocess.Popen(
-            [STRACE, "-qq", "-o", "/dev/null", "-e", "trace=close", "-e", "inject=close:error=EIO",
+            [*strace_command("close", inject="close:error=EIO", follow=False),
              os.path.abspath(PROGRAM)], cwd=workdir, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         traced.stdin.write(DIALOGUE.encode())
         traced.stdin.close()
@@ -173,9 +164,9 @@ class ACloseThatFailsInASignalsStop(unittest.TestCase):
         log = open_pipe_to(workdir / "hivasok.txt", traced)
         try:
             os.write(log, log_bytes(calls))
-            time.sleep(0.5)  # every record read, the next one awaited
             program = int(subprocess.run(["pgrep", "-P", str(traced.pid)], stdout=subprocess.PIPE,
                                          check=True).stdout.split()[0])
+            wait_until_reading(program, 3)  # every record read, the next one awaited
             os.kill(program, signal.SIGTERM)
             output = traced.communicate(timeout=30)[0]
         finally:
@@ -413,8 +404,8 @@ class TerminalGivenBack(unittest.TestCase):
     def test_a_terminal_that_refuses_its_modes_is_written_to_as_plain_text(self):
         # The fifth ioctl sets the modes, after two terminal tests, the size
         # and reading the modes.
-        pane = self.open(wrapper=f"{STRACE} -qq -o /dev/null -e trace=ioctl "
-                                 f"-e inject=ioctl:error=EIO:when=5")
+        pane = self.open(wrapper=" ".join(strace_command("ioctl", inject="ioctl:error=EIO:when=5",
+                                                         follow=False)))
         for answer in ("3912345678", "10", "0", "0", "10", "1", "1", ""):
             pane.type(answer)
             pane.press("Enter")

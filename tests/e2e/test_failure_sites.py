@@ -17,7 +17,8 @@ import subprocess
 import unittest
 
 from calls import log_bytes, minutes_bytes, random_calls
-from harness import PROGRAM, SOURCE, answers, new_workdir, run_program
+from harness import (PROGRAM, SOURCE, answers, calls_on_file, new_workdir, run_program,
+                     strace_command)
 
 SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
 STRACE = shutil.which("strace")
@@ -57,34 +58,16 @@ def bad_field(position: int) -> bytes:
     return (" ".join(fields) + "\r\n" + NUMBER + "\r\n").encode()
 
 
-def handles_of(trace: str, kind: str, name: str | None) -> list[int]:
-    """The positions (1-based, among the calls of the kind) of the calls on
-    the handle that the file of the name was opened on, or on standard
-    input when name is None."""
-    handle = "0" if name is None else None
-    positions, count = [], 0
-    for line in trace.splitlines():
-        call = line.split(None, 1)[1] if " " in line else ""
-        if call.startswith("openat(") and name is not None and f'"{name}"' in call:
-            handle = call.rsplit("=", 1)[1].strip().split()[0]
-        elif (match := re.match(rf"{kind}\((\d+)[,)]", call)) is not None:
-            count += 1
-            if match.group(1) == handle:
-                positions.append(count)
-    return positions
-
-
 def failing_call(workdir, answers_text: str, kind: str, name: str | None, which: int):
     """The strace command that fails, with EIO, the which-th call of the
     kind (-1 the last) on the file of the name, as a clean run makes them."""
     trace = workdir / "trace.txt"
     clean = run_program(answers_text, workdir=workdir,
-                        wrap=[STRACE, "-f", "-qq", "-o", str(trace), "-e", f"trace={kind},openat"])
+                        wrap=strace_command(kind, "openat", trace=str(trace)))
     if clean.code != 0:
         raise AssertionError(f"the clean run ended with {clean.code}")
-    when = handles_of(trace.read_text(), kind, name)[which]
-    return [STRACE, "-f", "-qq", "-o", "/dev/null", "-e", f"trace={kind}",
-            "-e", f"inject={kind}:error=EIO:when={when}"]
+    when = calls_on_file(trace.read_text(), kind, name)[which]
+    return strace_command(kind, inject=f"{kind}:error=EIO:when={when}")
 
 
 def minutes_limit(calls, item: str) -> int:

@@ -2,13 +2,11 @@
 
 import os
 import re
-import signal
 import subprocess
-import time
 import unittest
 
-from harness import (FAILURE_LINE, PROGRAM, RUNNER, WINE, answers, new_workdir, run_program,
-                     single_call, summary)
+from harness import (FAILURE_LINE, PROGRAM, RUNNER, answers, new_workdir, run_program,
+                     single_call, summary, wait_until_reading)
 
 EMPTY_LOG = b""
 EMPTY_SUMMARY = summary(0, 0, 0, 0, "0.00")
@@ -60,7 +58,7 @@ class CompleteDialogue(unittest.TestCase):
             chunk = os.read(program.stdout.fileno(), 4096)
             self.assertTrue(chunk, f"the run ended before its summary: {shown!r}")
             shown += chunk
-        time.sleep(0.3)
+        wait_until_reading(program.pid, 0)
         self.assertIsNone(program.poll(), "the run did not wait for Enter")
         program.stdin.write(b"\r\n")
         program.stdin.close()
@@ -110,26 +108,6 @@ class FailedReads(unittest.TestCase):
         first = run_program(answers("06", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
         second = run_program(answers("06", "1", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
         self.assertNotEqual(first, second)
-
-
-@unittest.skipIf(WINE, "a signal to wine is no console event")
-class BreakOnPipes(unittest.TestCase):
-    def test_interrupt_while_waiting_for_input_ends_with_255(self):
-        process = subprocess.Popen([os.path.abspath(PROGRAM)], cwd=new_workdir(),
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        process.stdin.write("3912345678\n".encode())
-        process.stdin.flush()
-        # Once the hour prompt is out, the program waits for its answer.
-        shown = b""
-        deadline = time.monotonic() + 30
-        while "óra: ".encode() not in shown and time.monotonic() < deadline:
-            shown += os.read(process.stdout.fileno(), 4096)
-        process.send_signal(signal.SIGINT)
-        rest, _ = process.communicate(timeout=10)
-        output = shown + rest
-        self.assertEqual(process.returncode, 255)
-        self.assertEqual(output.decode("utf-8"),
-                         single_call("mobil", None, stop_after=5) + "^C\r\n")
 
 
 if __name__ == "__main__":

@@ -5,9 +5,9 @@ import unittest
 from fractions import Fraction
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import SOURCE, answers, new_workdir, run_program, single_call, summary
+from harness import SOURCE, dialogue, new_workdir, run_program, single_call, summary
 
-DIALOGUE = answers("3912345678", "10", "0", "0", "10", "1", "1", "")
+DIALOGUE = dialogue("3912345678")
 DIALOGUE_OUTPUT = single_call("mobil", 2)
 
 

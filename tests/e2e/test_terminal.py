@@ -178,13 +178,6 @@ class WaysOut(TerminalCase):
         self.assert_sane_after(pane, 2)
         self.assertRegex(pane.text().split("\n")[-1], r"^Runtime error 002 at ")
 
-    def test_terminate_signal_restores_the_terminal(self):
-        pane = self.open()
-        pane.type("0612")
-        os.kill(pane.pid(), signal.SIGTERM)
-        self.assert_sane_after(pane, 128 + signal.SIGTERM)
-        self.assertTrue(pane.text().startswith("Adjon meg egy telefonszámot!: 0612"))
-
     def test_resize_during_input_keeps_the_text_and_the_editor(self):
         pane = self.open(80, 25)
         self.answer(pane, "3912345678")

@@ -8,9 +8,9 @@ import subprocess
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import answers, need, new_workdir, run_program
+from harness import dialogue, need, new_workdir, run_program
 
-DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
+DIALOGUE = dialogue()
 BUFFER = 128
 VALUE, BLANK, NUMBER, CLOSE = 0x00CE, 0x00E0, 0x00F2, 0x0119
 BAD_RECORD = b"10 0 x 10 1 1\r\n39\r\n"  # its third field fails

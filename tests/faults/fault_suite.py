@@ -47,10 +47,10 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from calls import log_bytes, minutes_bytes, random_calls  # noqa: E402
-from harness import new_workdir  # noqa: E402
+from harness import FAILURE_TEXT, dialogue, new_workdir, strace_command  # noqa: E402
 from signal_runs import SignalRuns  # noqa: E402
 from terminal import Pane, sane  # noqa: E402
-DIALOGUE = b"3912345678\r\n10\r\n0\r\n0\r\n10\r\n1\r\n1\r\n\r\n"
+DIALOGUE = dialogue("3912345678").encode()
 OLD_MINUTES = b"an old minutes file, longer than the new one\r\n" * 2000
 ERRORS = {
     "read": ["EIO", "EINTR", "EAGAIN"],
@@ -67,7 +67,7 @@ ERRORS = {
 PROGRAM_ERRORS = {2, 3, 4, 5, 101, 106, 150, 152, 162}
 # A record whose third field is no integer, after all the others.
 BAD_RECORD = b"10 0 x 10 1 1\r\n3912345678\r\n"
-FAILURE = re.compile(rb"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n")
+FAILURE = re.compile(FAILURE_TEXT.encode() + rb"\r\n")
 MOST_PER_KIND = 60
 WORKERS = 2
 
@@ -96,8 +96,7 @@ class Fixture:
         self.minutes = minutes_bytes(calls)
         workdir = self.workdir()
         trace = self.root / "trace.txt"
-        clean = subprocess.run(["strace", "-f", "-qq", "-o", str(trace), "-e",
-                                "trace=" + ",".join([*ERRORS, "fcntl"]), PROGRAM],
+        clean = subprocess.run([*strace_command(*ERRORS, "fcntl", trace=str(trace)), PROGRAM],
                                cwd=workdir, input=DIALOGUE, stdout=subprocess.PIPE, timeout=60)
         expected_code = 5 if linked else 106 if bad_record else 0
         if clean.returncode != expected_code or (
@@ -233,8 +232,7 @@ def sampled(count: int, most: int = MOST_PER_KIND) -> list[int]:
 
 def failing(kind: str, error: str, when: int, times: int = 1) -> list[str]:
     calls = f"{when}..{when + times - 1}" if times > 1 else f"{when}"
-    return ["strace", "-f", "-qq", "-o", "/dev/null", "-e", f"trace={kind}",
-            "-e", f"inject={kind}:error={error}:when={calls}"]
+    return strace_command(kind, inject=f"{kind}:error={error}:when={calls}")
 
 
 def plain_runs(fixture: Fixture, name: str = "plain", errors=None, times: int = 1,
@@ -374,7 +372,7 @@ def judge_terminal(fixture, pane, error, code, modes, restoring) -> str | None:
     if code == 255 and screen.rstrip().endswith("^C"):
         # A terminal that cannot be read any more ends the run as the break.
         return None if fixture.minutes.startswith(minutes) or not minutes else "lost lines"
-    lines = re.findall(r"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.", screen)
+    lines = re.findall(FAILURE_TEXT, screen)
     if len(lines) != 1 or int(lines[0]) != code or code not in PROGRAM_ERRORS:
         return f"exit {code} with the failure lines {lines}"
     if minutes and not fixture.minutes.startswith(minutes):
