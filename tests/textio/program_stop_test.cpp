@@ -38,6 +38,32 @@ TEST_F(StopTest, CheckIoWithAPendingErrorIsTheFailureStop) {
   EXPECT_EQ(Dir.Read("stdout"), "beforeRuntime error 106 at 0001:0024.\r\n");
 }
 
+// The failure line goes to standard error when standard output cannot
+// take it: a full device, or no standard output at all.
+TEST_F(StopTest, AFailureLineStandardOutputCannotTakeGoesToStandardError) {
+  for (const char* output : {"/dev/full", ""}) {
+    SCOPED_TRACE(*output == '\0' ? "standard output closed" : output);
+    EXPECT_EXIT(
+        {
+          textio::StartTextLayer();
+          if (*output == '\0') {
+            ::close(1);
+          } else {
+            ::dup2(::open(output, O_WRONLY), 1);
+          }
+          textio::FailureStop(106, {0x0001, 0x0024});
+        },
+        testing::ExitedWithCode(106), "^Runtime error 106 at 0001:0024\\.\r\n$");
+  }
+  EXPECT_EXIT(
+      {
+        SendOutputToFile();
+        textio::FailureStop(106, {0x0001, 0x0024});
+      },
+      testing::ExitedWithCode(106), "^$");
+  EXPECT_EQ(Dir.Read("stdout"), "Runtime error 106 at 0001:0024.\r\n");
+}
+
 TEST_F(StopTest, NormalStopWritesNothingAndEndsWithItsCode) {
   EXPECT_EXIT(
       {
