@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import dialogue, need, new_workdir, run_program
+from harness import calls_on_file, dialogue, need, new_workdir, run_program, strace_command
 
 DIALOGUE = dialogue()
 BUFFER = 128
@@ -118,6 +118,25 @@ class SmallDisks(WriteBehindModel):
             self.check(run, size, bad_record)
         finally:
             subprocess.run(["umount", str(disk)])
+
+
+class LargeBlocks(unittest.TestCase):
+    """The minutes file reaches the system in blocks of 64 KiB, the last
+    one shorter, and in nothing else."""
+
+    def test_the_minutes_file_is_written_in_whole_blocks(self):
+        need("strace")
+        calls = random_calls(20_000, seed=21)
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(log_bytes(calls))
+        trace = workdir / "trace.txt"
+        run = run_program(DIALOGUE, workdir=workdir,
+                          wrap=strace_command("write", "openat", trace=str(trace)))
+        self.assertEqual(run.code, 0)
+        size = len(minutes_bytes(calls))
+        self.assertEqual(run.minutes_file(), minutes_bytes(calls))
+        writes = calls_on_file(trace.read_text(), "write", "percek.txt")
+        self.assertEqual(len(writes), -(-size // 65536), (size, writes))
 
 
 if __name__ == "__main__":

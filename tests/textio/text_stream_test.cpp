@@ -278,6 +278,39 @@ TEST(LineOfStatementsTest, AFailedHandOnLeavesItsStatementUnderWay) {
   }
 }
 
+// What a device holds out of sight is written out before every hand-on of
+// a stream whose output is visible, and only then; a failure it meets is
+// the visible statement's, and nothing of it is shown.
+std::vector<std::string> HeldWrites;
+std::uint16_t HeldFailure = 0;
+textio::HandOnFailure WriteOutHeld() noexcept {
+  HeldWrites.push_back("held");
+  return {HeldFailure, {2, 0xCE}};
+}
+
+TEST(HandlerPatternTest, HeldOutputIsWrittenOutBeforeVisibleOutput) {
+  HeldWrites.clear();
+  HeldFailure = 0;
+  textio::SetBeforeVisibleOutput(WriteOutHeld);
+  Writer held;
+  held.Device.HoldsOutput = true;
+  Writer visible(true);
+  textio::WriteText(held.Stream, std::string(300, 'h'), 0);
+  EXPECT_TRUE(HeldWrites.empty()) << "a held stream's own hand-ons write nothing out";
+  textio::WriteText(visible.Stream, "v", 0);
+  textio::FinishStatement(visible.Stream);
+  EXPECT_EQ(HeldWrites.size(), 1u);
+  EXPECT_EQ(visible.Device.Flushes, (std::vector<std::string>{"v"}));
+
+  HeldFailure = textio::IoError::DiskFull;
+  textio::WriteText(visible.Stream, "lost", 0);
+  textio::FinishStatement(visible.Stream);
+  EXPECT_EQ(textio::PendingIoError(), textio::IoError::DiskFull);
+  EXPECT_EQ(visible.Device.Flushes.size(), 1u) << "nothing shown after the held output failed";
+  textio::StoreIoError(0);
+  textio::SetBeforeVisibleOutput(nullptr);
+}
+
 TEST(HandlerPatternTest, DiskFileHandsOnAt128BytesAndAtClose) {
   Writer writer;
   for (int i = 0; i < 300; ++i) {
