@@ -148,6 +148,10 @@ TEST(KeyDecoderTest, EveryFamilysSequences) {
       {"alt", "\x1bO\x1b[B", {Ignored}},
       {"alt", "\x1b[1;\x1b[C", {Ignored}},
       {"csi-u with meta", "\x1b[97;9u", {Ignored}},
+      // A code past 2^32 that would come back round to 'a' is no key.
+      {"csi-u, a code beyond every character", "\x1b[4294967393u", {Ignored}},
+      // The house, code page 437's 0x7F, is the code of the delete key there.
+      {"csi-u, the character of code 0x7F", "\x1b[8962u", {Ignored}},
       {"kitty, a key pressed", "\x1b[97;1:1u", {Char('a')}},
       {"kitty, a key repeated", "\x1b[97;1:2u", {Char('a')}},
       {"kitty, a key let go", "\x1b[97;1:3u", {}},

@@ -176,6 +176,19 @@ class ACloseThatFailsInASignalsStop(unittest.TestCase):
         self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
 
 
+@unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
+class AWaitThatFails(unittest.TestCase):
+    def test_a_wait_that_always_fails_is_no_reason_to_wait_again(self):
+        # Every wait for input fails with EIO: the read that follows each
+        # one tells what there is, and the run goes on to its end.
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(b"")
+        run = run_program(DIALOGUE, workdir=workdir, timeout=30, wrap=strace_command(
+            "pselect6", inject="pselect6:error=EIO:when=1+"))
+        self.assertEqual(run.code, 0, run.text[-300:])
+        self.assertEqual(run.text, single_call("vezetékes", 2) + summary(0, 0, 0, 0, "0.00"))
+
+
 class BreakEndsEveryWait(unittest.TestCase):
     """Ctrl-C ends a run that waits for a file or reads without end."""
 

@@ -10,6 +10,7 @@
 #include "support/memory_device.h"
 #include "support/phone_number.h"
 #include "support/stop_capture.h"
+#include "textio/io_error.h"
 
 namespace {
 
@@ -85,6 +86,27 @@ TEST_F(SummaryOverflowTest, EachOperationStopsAtItsOwnSite) {
 TEST_F(SummaryOverflowTest, NoOverflowGoesOn) {
   flow::StopOnChargeOverflow(billing::ChargeOverflow::None);
   EXPECT_EQ(textio::PendingIoError(), 0);
+}
+
+// A line that its device refuses stops the run at that line's own site.
+TEST_F(SummaryOverflowTest, EachLineFailsAtItsOwnSite) {
+  const char* sites[] = {"0003:0015", "0003:002E", "0003:0047", "0003:0060", "0003:0089"};
+  for (int line = 1; line <= 5; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EXIT(
+        {
+          SendOutputToFile();
+          static MemoryDevice device;
+          device.IsCharacterDevice = true;
+          device.FailWith = textio::IoError::DiskFull;
+          device.FailFrom = line;
+          device.Bind(textio::StandardOutput);
+          textio::OpenWrite(textio::StandardOutput);
+          flow::PrintSummary();
+        },
+        testing::ExitedWithCode(101), "");
+    EXPECT_EQ(Dir.Read("stdout"), std::string("Runtime error 101 at ") + sites[line - 1] + ".\r\n");
+  }
 }
 
 }  // namespace

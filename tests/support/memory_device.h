@@ -15,6 +15,8 @@ struct MemoryDevice : textio::DeviceState {
   std::size_t ReadOffset = 0;
   std::size_t ChunkSize = textio::StreamBufferSize;
   std::uint16_t FailWith = 0;  // error a transfer returns, once set
+  int FailFrom = 1;            // ... from this hand-on (transfer or flush) on
+  int HandOns = 0;
 
   std::string Output;
   std::vector<std::string> Transfers;  // what each transfer handed on
@@ -72,9 +74,12 @@ struct MemoryDevice : textio::DeviceState {
     return bytes;
   }
 
+  // Whether this hand-on fails.
+  bool Fails() { return FailWith != 0 && ++HandOns >= FailFrom; }
+
   static std::uint16_t Transfer(textio::TextStream& stream) {
     MemoryDevice& device = Of(stream);
-    if (device.FailWith != 0) {
+    if (device.Fails()) {
       stream.BufferPos = 0;  // a failed transfer loses what it held, as a file write does
       return device.FailWith;
     }
@@ -84,7 +89,7 @@ struct MemoryDevice : textio::DeviceState {
 
   static std::uint16_t Flush(textio::TextStream& stream) {
     MemoryDevice& device = Of(stream);
-    if (device.FailWith != 0) return device.FailWith;
+    if (device.Fails()) return device.FailWith;
     device.Flushes.push_back(HandOn(stream));
     return 0;
   }
