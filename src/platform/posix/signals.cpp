@@ -5,6 +5,7 @@
 
 #include "platform/common/posix_files.h"
 #include "platform/posix/break_key.h"
+#include "platform/posix/signal_kinds.h"
 
 namespace platform {
 
@@ -16,26 +17,6 @@ volatile std::sig_atomic_t BreakFromKeyboard = 0;
 volatile std::sig_atomic_t ResizeFlag = 0;
 void (*volatile RestoreHook)() noexcept = nullptr;
 void (*volatile ResumeHook)() noexcept = nullptr;
-
-// Signals whose default action ends the process and that the program
-// treats otherwise: the break, broken pipes and the file-size limit (write
-// errors instead), and the crash signals (below).
-constexpr int BreakSignal = SIGINT;
-// Signals of a crash, which cannot wait for the main flow when the
-// processor raised them: the terminal is given back in the handler, then
-// the signal ends the process. The same signal sent by another process asks
-// the process to end, as SIGTERM does.
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
-// Signals whose default action does not end the process.
-constexpr int HarmlessSignals[] = {
-    SIGCHLD, SIGCONT, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGURG, SIGWINCH, SIGKILL,
-#ifdef SIGINFO
-    SIGINFO,
-#endif
-#ifdef SIGTHR
-    SIGTHR,
-#endif
-};
 
 // Room for every signal number of the systems we know (MIPS has 128).
 constexpr int SignalCount = 129;
@@ -49,21 +30,7 @@ int HighestSignal() noexcept {
   return highest < SignalCount ? highest : SignalCount - 1;
 }
 
-template <std::size_t N>
-bool Listed(const int (&signals)[N], int signal) noexcept {
-  for (const int listed : signals) {
-    if (listed == signal) return true;
-  }
-  return false;
-}
-
-// Every other signal that ends the process by default, the real-time ones
-// included, asks the run to end: it ends through the stop, as for the
-// break, and then by the same signal.
-bool IsEndingSignal(int signal) noexcept {
-  return signal != BreakSignal && signal != SIGPIPE && signal != SIGXFSZ &&
-         !Listed(CrashSignals, signal) && !Listed(HarmlessSignals, signal);
-}
+bool IsEndingSignal(int signal) noexcept { return KindOfSignal(signal) == SignalKind::Ending; }
 
 // What each signal had before the run took it.
 struct sigaction Saved[SignalCount] {};
