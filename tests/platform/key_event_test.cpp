@@ -53,6 +53,7 @@ TEST(KeyEventTest, EveryModifierOfTheKeysTheEditorKnows) {
       {"altgr+q types a backslash", {true, 'Q', u'\\', AltGr, 1}, "\\"},
       {"altgr+v types an at sign", {true, 'V', u'@', AltGr, 1}, "@"},
       {"altgr with no character", {true, 'K', 0, AltGr, 1}, ""},
+      {"altgr with the last control character", {true, 0xBD, 0x1F, AltGr, 1}, ""},
       {"a cursor key", {true, 0x26, 0, 0, 1}, ""},
       {"a function key", {true, 0x70, 0, 0, 1}, ""},
       {"shift alone", {true, 0x10, 0, 0, 1}, ""},
