@@ -368,7 +368,13 @@ constexpr NumberAndBlank FormatSmall(std::uint32_t value) noexcept {
   std::array<std::uint8_t, 8> bytes{};
   FormatDecimal(value, bytes.data() + digits);
   bytes[digits] = Blank;
-  return {std::bit_cast<std::uint64_t>(bytes), digits + 1};
+  // The word whose bytes lie in memory as the text's.
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
+    word |= std::uint64_t{bytes[i]} << shift;
+  }
+  return {word, digits + 1};
 }
 
 // The words of the most common values, the minutes of a day and more,
