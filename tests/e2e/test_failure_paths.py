@@ -188,6 +188,17 @@ class AWaitThatFails(unittest.TestCase):
         self.assertEqual(run.code, 0, run.text[-300:])
         self.assertEqual(run.text, single_call("vezetékes", 2) + summary(0, 0, 0, 0, "0.00"))
 
+    def test_a_wait_to_write_that_fails_leaves_it_to_the_write(self):
+        # A write meets a full output once, and every wait fails with EIO:
+        # the write that follows the failed wait tells, and it goes through.
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(b"")
+        run = run_program(DIALOGUE, workdir=workdir, timeout=30, wrap=[
+            *strace_command("write", "pselect6", inject="write:error=EAGAIN:when=3"),
+            "-e", "inject=pselect6:error=EIO:when=1+"])
+        self.assertEqual(run.code, 0, run.text[-300:])
+        self.assertEqual(run.text, single_call("vezetékes", 2) + summary(0, 0, 0, 0, "0.00"))
+
 
 class BreakEndsEveryWait(unittest.TestCase):
     """Ctrl-C ends a run that waits for a file or reads without end."""
