@@ -145,6 +145,16 @@ def run_program(answers: str | bytes, workdir: Path | None = None, log: bytes | 
     return Run(completed.returncode, completed.stdout, workdir)
 
 
+def traced_run(answers: str | bytes, workdir: Path, *kinds: str) -> tuple["Run", str]:
+    """A run in workdir under strace, tracing the kinds of system call: the
+    run and the trace."""
+    trace = workdir / "trace.txt"
+    run = run_program(answers, workdir=workdir, wrap=strace_command(*kinds, trace=str(trace)))
+    text = trace.read_text()
+    trace.unlink()
+    return run, text
+
+
 def answers(*lines: str, end: str = "\r\n") -> str:
     """The typed lines, each with its line end."""
     return "".join(line + end for line in lines)

@@ -14,7 +14,7 @@ from pathlib import Path
 from calls import Call, log_bytes, minutes_bytes, random_calls
 from harness import (FAILURE_LINE, PROGRAM, calls_on_file, decode_output, dialogue,
                      new_workdir, open_pipe_to, run_program, single_call, strace_command, summary,
-                     wait_until_reading)
+                     traced_run, wait_until_reading)
 from terminal import Pane, sane
 
 DIALOGUE = dialogue()
@@ -124,11 +124,9 @@ class StopsRunToTheirEnd(unittest.TestCase):
         calls = random_calls(200_000, seed=7)
         workdir = new_workdir()
         (workdir / "hivasok.txt").write_bytes(log_bytes(calls))
-        trace = workdir / "trace.txt"
-        clean = run_program(DIALOGUE, workdir=workdir,
-                            wrap=strace_command("read", "openat", trace=str(trace)))
+        clean, trace = traced_run(DIALOGUE, workdir, "read", "openat")
         self.assertEqual(clean.code, 0)
-        log_reads = calls_on_file(trace.read_text(), "read", "hivasok.txt")
+        log_reads = calls_on_file(trace, "read", "hivasok.txt")
         failing = len(log_reads) // 2
         run = run_program(DIALOGUE, workdir=workdir, wrap=strace_command(
             "read", inject=f"read:error=EIO:signal=SIGINT:when={log_reads[failing]}"))
@@ -178,26 +176,21 @@ class ACloseThatFailsInASignalsStop(unittest.TestCase):
 
 @unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
 class AWaitThatFails(unittest.TestCase):
-    def test_a_wait_that_always_fails_is_no_reason_to_wait_again(self):
-        # Every wait for input fails with EIO: the read that follows each
-        # one tells what there is, and the run goes on to its end.
-        workdir = new_workdir()
-        (workdir / "hivasok.txt").write_bytes(b"")
-        run = run_program(DIALOGUE, workdir=workdir, timeout=30, wrap=strace_command(
-            "pselect6", inject="pselect6:error=EIO:when=1+"))
-        self.assertEqual(run.code, 0, run.text[-300:])
-        self.assertEqual(run.text, single_call("vezetékes", 2) + summary(0, 0, 0, 0, "0.00"))
-
-    def test_a_wait_to_write_that_fails_leaves_it_to_the_write(self):
-        # A write meets a full output once, and every wait fails with EIO:
-        # the write that follows the failed wait tells, and it goes through.
-        workdir = new_workdir()
-        (workdir / "hivasok.txt").write_bytes(b"")
-        run = run_program(DIALOGUE, workdir=workdir, timeout=30, wrap=[
-            *strace_command("write", "pselect6", inject="write:error=EAGAIN:when=3"),
-            "-e", "inject=pselect6:error=EIO:when=1+"])
-        self.assertEqual(run.code, 0, run.text[-300:])
-        self.assertEqual(run.text, single_call("vezetékes", 2) + summary(0, 0, 0, 0, "0.00"))
+    def test_a_wait_that_fails_leaves_it_to_the_read_or_write_that_follows(self):
+        # Every wait fails with EIO: the read or write that follows each one
+        # tells what there is, and the run goes on to its end. With a write
+        # that meets a full output once, the wait to write fails too.
+        for injected in (["-e", "inject=pselect6:error=EIO:when=1+"],
+                         ["-e", "inject=pselect6:error=EIO:when=1+",
+                          "-e", "inject=write:error=EAGAIN:when=3"]):
+            with self.subTest(injected=injected):
+                workdir = new_workdir()
+                (workdir / "hivasok.txt").write_bytes(b"")
+                run = run_program(DIALOGUE, workdir=workdir, timeout=30,
+                                  wrap=[*strace_command("pselect6", "write"), *injected])
+                self.assertEqual(run.code, 0, run.text[-300:])
+                self.assertEqual(run.text,
+                                 single_call("vezetékes", 2) + summary(0, 0, 0, 0, "0.00"))
 
 
 class BreakEndsEveryWait(unittest.TestCase):

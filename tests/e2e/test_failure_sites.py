@@ -18,7 +18,7 @@ import unittest
 
 from calls import log_bytes, minutes_bytes, random_calls
 from harness import (PROGRAM, SOURCE, answers, calls_on_file, new_workdir, run_program,
-                     strace_command)
+                     strace_command, traced_run)
 
 SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
 STRACE = shutil.which("strace")
@@ -61,12 +61,10 @@ def bad_field(position: int) -> bytes:
 def failing_call(workdir, answers_text: str, kind: str, name: str | None, which: int):
     """The strace command that fails, with EIO, the which-th call of the
     kind (-1 the last) on the file of the name, as a clean run makes them."""
-    trace = workdir / "trace.txt"
-    clean = run_program(answers_text, workdir=workdir,
-                        wrap=strace_command(kind, "openat", trace=str(trace)))
+    clean, trace = traced_run(answers_text, workdir, kind, "openat")
     if clean.code != 0:
         raise AssertionError(f"the clean run ended with {clean.code}")
-    when = calls_on_file(trace.read_text(), kind, name)[which]
+    when = calls_on_file(trace, kind, name)[which]
     return strace_command(kind, inject=f"{kind}:error=EIO:when={when}")
 
 

@@ -8,7 +8,7 @@ import subprocess
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import calls_on_file, dialogue, need, new_workdir, run_program, strace_command
+from harness import calls_on_file, dialogue, need, new_workdir, run_program, traced_run
 
 DIALOGUE = dialogue()
 BUFFER = 128
@@ -129,13 +129,11 @@ class LargeBlocks(unittest.TestCase):
         calls = random_calls(20_000, seed=21)
         workdir = new_workdir()
         (workdir / "hivasok.txt").write_bytes(log_bytes(calls))
-        trace = workdir / "trace.txt"
-        run = run_program(DIALOGUE, workdir=workdir,
-                          wrap=strace_command("write", "openat", trace=str(trace)))
+        run, trace = traced_run(DIALOGUE, workdir, "write", "openat")
         self.assertEqual(run.code, 0)
         size = len(minutes_bytes(calls))
         self.assertEqual(run.minutes_file(), minutes_bytes(calls))
-        writes = calls_on_file(trace.read_text(), "write", "percek.txt")
+        writes = calls_on_file(trace, "write", "percek.txt")
         self.assertEqual(len(writes), -(-size // 65536), (size, writes))
 
 
