@@ -502,7 +502,10 @@ void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements
                             const std::array<CodeLocation, 3>& sites) noexcept {
   const bool onePass = stream.Mode == StreamMode::Writing && stream.FlushHandler == nullptr &&
                        stream.BufferSize >= MaxLineAtOnce;
-  if (Layer.PendingError != IoError::None) return;
+  if (Layer.PendingError != IoError::None) {
+    if (!lines.empty()) stream.Statement = sites[0];  // the first statement does nothing
+    return;
+  }
   for (const LineOfStatements& line : lines) {
     if (onePass) {
       WriteLineInOnePass(stream, line, sites);
