@@ -69,6 +69,9 @@ billing::CallRecord CallOf(const textio::RecordRead& read) noexcept {
   return call;
 }
 
+static_assert(billing::PhoneNumber::Capacity <= textio::MaxRecordText,
+              "a number read item by item makes a line of statements");
+
 }  // namespace
 
 void ProcessCallLog() noexcept {
@@ -105,15 +108,16 @@ void ProcessCallLog() noexcept {
         run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
         // The figures and the minutes file take the same billed minutes.
         const billing::PhoneNumber& number = run.WorkRecord.Number;
-        const textio::LineOfStatements line{run.Figures.Add(run.WorkRecord),
-                                            {number.Characters.data(), number.Length}};
+        textio::LineOfStatements line{run.Figures.Add(run.WorkRecord), number.Length};
+        std::memcpy(line.Text.data(), number.Characters.data(), number.Length);
         WriteMinutesLines(run, {&line, 1});
         continue;
       }
     }
     // The figures and the minutes file take the same billed minutes.
     for (std::size_t i = 0; i < count; ++i) {
-      lines[i] = {run.Figures.Add(CallOf(batch[i])), {batch[i].Text.data(), batch[i].TextLength}};
+      lines[i] = {run.Figures.Add(CallOf(batch[i])), static_cast<std::uint8_t>(batch[i].TextLength),
+                  batch[i].Text};
     }
     WriteMinutesLines(run, std::span(lines).first(count));
   }

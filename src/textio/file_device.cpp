@@ -36,6 +36,9 @@ void UseBlock(TextStream& stream, FileBlock* block) noexcept {
     // visible output.
     block->HoldsOutput = true;
     SetBeforeVisibleOutput(WriteOutBlocks);
+    // Every window but the last lies before more of the block, and the
+    // last before the block's own slack.
+    stream.BufferSlack = WindowSlack;
   } else {
     stream.BufferSize = FileBlockSize;
   }
@@ -46,6 +49,7 @@ void GiveBackBlock(TextStream& stream) noexcept {
   stream.Device = nullptr;
   stream.Data = stream.Buffer.data();
   stream.BufferSize = StreamBufferSize;
+  stream.BufferSlack = 0;
 }
 
 // The named files open for reading, so that no file is opened for writing

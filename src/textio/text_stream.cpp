@@ -134,6 +134,7 @@ void BindStream(TextStream& stream, std::string_view name, DeviceHandler openHan
   stream.BufferSize = StreamBufferSize;
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
+  stream.BufferSlack = 0;
   stream.OpenHandler = openHandler;
   stream.TransferHandler = nullptr;
   stream.FlushHandler = nullptr;
@@ -396,35 +397,12 @@ NumberAndBlank NumberAndBlankOf(std::uint32_t value) noexcept {
   return {word, static_cast<std::size_t>((word >> LastByteShift) & 0xFF)};
 }
 
-// Copies a short text: as two words that overlap from 8 bytes to 16, byte
-// by byte below, with a call to memcpy only above.
-[[gnu::always_inline]] inline void CopySmall(std::span<const std::uint8_t> text,
-                                             std::uint8_t* out) noexcept {
-  const std::size_t size = text.size();
-  if (size >= 8 && size <= 16) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, text.data(), 8);
-    std::memcpy(&tail, text.data() + size - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + size - 8, &tail, 8);
-  } else if (size < 8) {
-    for (std::size_t i = 0; i < size; ++i) out[i] = text[i];
-  } else {
-    std::memcpy(out, text.data(), size);
-  }
-}
-
-// The longest line written in one pass; longer ones go statement by statement.
-constexpr std::size_t MaxLineAtOnce = 64;
-
 // The statements of the line one by one, each named as it begins, up to
 // the first that fails.
-void WriteLineByStatements(TextStream& stream, std::uint32_t value,
-                           std::span<const std::uint8_t> text,
+void WriteLineByStatements(TextStream& stream, const LineOfStatements& line,
                            const std::array<CodeLocation, 3>& sites) noexcept {
   BeginStatement(stream, sites[0]);
-  WriteInteger(stream, value, 0);
+  WriteInteger(stream, line.Value, 0);
   FinishStatement(stream);
   if (Layer.PendingError != IoError::None) return;
   BeginStatement(stream, sites[1]);
@@ -432,85 +410,93 @@ void WriteLineByStatements(TextStream& stream, std::uint32_t value,
   FinishStatement(stream);
   if (Layer.PendingError != IoError::None) return;
   BeginStatement(stream, sites[2]);
-  WriteBytes(stream, text, 0);
+  WriteBytes(stream, {line.Text.data(), line.TextLength}, 0);
   EndLine(stream);
 }
 
-}  // namespace
+// The most bytes a line of a number below 10000 puts from where it starts:
+// the word of its number and blank, then all the text's bytes after them,
+// of which CR LF overwrite those past the text.
+constexpr std::size_t LineReach = 5 + MaxRecordText;
+static_assert(LineReach >= sizeof(NumberAndBlank::Bytes) && WindowSlack >= LineReach,
+              "a line put at a window's end reaches no further than its slack");
 
-namespace {
+// Puts the line at out in one pass, its number and blank made already;
+// gives its length. Up to LineReach bytes from out are overwritten.
+inline std::size_t PutLine(std::uint8_t* out, const NumberAndBlank& number,
+                           const LineOfStatements& line) noexcept {
+  static constexpr std::uint8_t LineEnd[] = {CarriageReturn, LineFeed};
+  std::memcpy(out, &number.Bytes, sizeof number.Bytes);
+  std::memcpy(out + number.Length, line.Text.data(), MaxRecordText);
+  const std::size_t length = number.Length + line.TextLength + 2;
+  std::memcpy(out + length - 2, LineEnd, sizeof LineEnd);
+  return length;
+}
 
-// The line of three statements when it does not go into the buffer whole,
-// with its number and blank (number) made already: in one pass, the
-// statement whose byte fills the buffer handing it on, then the rest into
-// the next buffer.
+// Which statement of a line put its byte last into a full buffer, when
+// filled of the line's bytes went into it.
+inline std::size_t StatementThatFilled(std::size_t filled, const NumberAndBlank& number) noexcept {
+  return filled < number.Length ? 0 : filled == number.Length ? 1 : 2;
+}
+
+// The line when it does not go into the window and its slack: made aside,
+// then put in one pass, the statement whose byte fills the buffer handing
+// it on, then the rest into the next buffer.
 [[gnu::noinline]] void WriteLineAcross(TextStream& stream, const NumberAndBlank& number,
-                                       std::span<const std::uint8_t> text,
+                                       const LineOfStatements& line,
                                        const std::array<CodeLocation, 3>& sites) noexcept {
-  const std::size_t length = number.Length + text.size() + 2;
-  std::array<std::uint8_t, MaxLineAtOnce + 8> line;
-  std::memcpy(line.data(), &number.Bytes, sizeof number.Bytes);
-  CopySmall(text, line.data() + number.Length);
-  line[length - 2] = CarriageReturn;
-  line[length - 1] = LineFeed;
+  std::array<std::uint8_t, LineReach> bytes;
+  const std::size_t length = PutLine(bytes.data(), number, line);
   std::size_t put = 0;
   while (put < length) {
     const std::size_t count =
         std::min<std::size_t>(stream.BufferSize - stream.BufferPos, length - put);
-    std::memcpy(stream.Data + stream.BufferPos, line.data() + put, count);
+    std::memcpy(stream.Data + stream.BufferPos, bytes.data() + put, count);
     stream.BufferPos += static_cast<std::uint32_t>(count);
     put += count;
-    const std::size_t last = put - 1;  // the line's byte that filled it, if it is full
-    stream.Statement = sites[last + 1 < number.Length ? 0 : last + 1 == number.Length ? 1 : 2];
+    stream.Statement = sites[StatementThatFilled(put, number)];
     if (stream.BufferPos < stream.BufferSize) break;
     CallWriteHandler(stream.TransferHandler, stream);
     if (Layer.PendingError != IoError::None) return;
   }
-  stream.Statement = sites[2];
 }
 
-}  // namespace
-
-namespace {
-
-// One line in one pass, where the stream writes, no error is pending and
-// its device wants no statement ending.
-inline void WriteLineInOnePass(TextStream& stream, const LineOfStatements& line,
-                               const std::array<CodeLocation, 3>& sites) noexcept {
-  if (line.Value > 9999 || line.Text.size() > MaxLineAtOnce - 7) {
-    WriteLineByStatements(stream, line.Value, line.Text, sites);
-    return;
-  }
-  const NumberAndBlank number = NumberAndBlankOf(line.Value);
-  const std::size_t length = number.Length + line.Text.size() + 2;
-  // Most lines go into the buffer whole, with room for the word of digits.
-  if (stream.BufferPos + std::max<std::size_t>(length, 8) >= stream.BufferSize) {
-    WriteLineAcross(stream, number, line.Text, sites);
-    return;
-  }
-  std::uint8_t* out = stream.Data + stream.BufferPos;
-  std::memcpy(out, &number.Bytes, sizeof number.Bytes);
-  CopySmall(line.Text, out + number.Length);
-  out[length - 2] = CarriageReturn;
-  out[length - 1] = LineFeed;
-  stream.BufferPos += static_cast<std::uint32_t>(length);
+// The window filled by a line put whole at start, part of it in the slack:
+// the statement whose byte filled it hands it on, and what went past its end
+// goes to the start of the next window, unless that is where it lies.
+[[gnu::noinline]] void HandOnAcross(TextStream& stream, const std::uint8_t* start,
+                                    const NumberAndBlank& number,
+                                    const std::array<CodeLocation, 3>& sites) noexcept {
+  const std::uint8_t* beyond = stream.Data + stream.BufferSize;
+  const std::size_t past = stream.BufferPos - stream.BufferSize;
+  stream.BufferPos = stream.BufferSize;
+  stream.Statement = sites[StatementThatFilled(static_cast<std::size_t>(beyond - start), number)];
+  CallWriteHandler(stream.TransferHandler, stream);
+  if (Layer.PendingError != IoError::None) return;
+  if (stream.Data != beyond) std::memmove(stream.Data, beyond, past);
+  stream.BufferPos = static_cast<std::uint32_t>(past);
 }
 
 }  // namespace
 
 void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
                             const std::array<CodeLocation, 3>& sites) noexcept {
-  const bool onePass = stream.Mode == StreamMode::Writing && stream.FlushHandler == nullptr &&
-                       stream.BufferSize >= MaxLineAtOnce;
   if (Layer.PendingError != IoError::None) {
     if (!lines.empty()) stream.Statement = sites[0];  // the first statement does nothing
     return;
   }
+  // Where the device wants no statement ending, each line goes in one pass.
+  const bool onePass = stream.Mode == StreamMode::Writing && stream.FlushHandler == nullptr;
   for (const LineOfStatements& line : lines) {
-    if (onePass) {
-      WriteLineInOnePass(stream, line, sites);
+    if (!onePass || line.Value > 9999) [[unlikely]] {
+      WriteLineByStatements(stream, line, sites);
+    } else if (stream.BufferPos + LineReach > stream.BufferSize + stream.BufferSlack) [[unlikely]] {
+      WriteLineAcross(stream, NumberAndBlankOf(line.Value), line, sites);
     } else {
-      WriteLineByStatements(stream, line.Value, line.Text, sites);
+      const NumberAndBlank number = NumberAndBlankOf(line.Value);
+      std::uint8_t* start = stream.Data + stream.BufferPos;
+      stream.BufferPos += static_cast<std::uint32_t>(PutLine(start, number, line));
+      if (stream.BufferPos >= stream.BufferSize) HandOnAcross(stream, start, number, sites);
     }
     if (Layer.PendingError != IoError::None) return;  // the failed statement is under way
   }

@@ -21,6 +21,9 @@
 namespace textio {
 
 inline constexpr std::uint16_t StreamBufferSize = 128;
+// The most bytes of memory past a writing window's end that a device may
+// give with it (BufferSlack).
+inline constexpr std::size_t WindowSlack = 32;
 inline constexpr std::size_t MaxNameLength = 79;
 
 enum class StreamMode : std::uint8_t { Unbound, Closed, Reading, Writing };
@@ -55,6 +58,11 @@ struct TextStream {
   std::uint32_t BufferSize = 0;
   std::uint32_t BufferPos = 0;
   std::uint32_t BufferEnd = 0;
+  // Writing: bytes of memory past the window's end, none of them handed on,
+  // that a write may fill on its way to the next window (0 to WindowSlack):
+  // once the full window is handed on, what went past its end is moved to
+  // the start of the next one.
+  std::uint32_t BufferSlack = 0;
   DeviceHandler OpenHandler = nullptr;
   DeviceHandler TransferHandler = nullptr;
   DeviceHandler FlushHandler = nullptr;  // may be absent
@@ -154,10 +162,12 @@ void SkipLine(TextStream& stream) noexcept;
 // statement whose byte fills the buffer hands it on; otherwise the
 // statements run one by one. It stops at the first statement that fails,
 // which then is the one under way (stream.Statement): the caller checks
-// there.
+// there. A line's text is short: the bytes of a record's text read whole.
 struct LineOfStatements {
   std::uint32_t Value = 0;
-  std::span<const std::uint8_t> Text;
+  std::uint8_t TextLength = 0;  // at most MaxRecordText
+  // The text, then bytes that are not written.
+  std::array<std::uint8_t, MaxRecordText> Text{};
 };
 void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
                             const std::array<CodeLocation, 3>& sites) noexcept;

@@ -87,7 +87,7 @@ std::uint16_t WriteBehind::HandOn(Block& block, std::size_t count, CodeLocation 
   if (count == 0) return IoError::None;
   block.Sites[HandOnAt(block.End)] = site;
   block.End += count;
-  if (block.Bytes.size() - block.End >= StreamBufferSize) return IoError::None;
+  if (FileBlockSize - block.End >= StreamBufferSize) return IoError::None;
   // Full: written out, and started anew.
   const std::uint16_t error = WriteOut(block);
   block.End = 0;

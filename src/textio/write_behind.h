@@ -47,7 +47,8 @@ static_assert(FileBlockSize % StreamBufferSize == 0, "a block holds whole hand-o
 struct FileBlock : DeviceState {
   bool InUse = false;
   platform::Handle Handle = platform::NoHandle;
-  std::array<std::uint8_t, FileBlockSize> Bytes{};
+  // The block's bytes, and the slack of the last window (WindowSlack).
+  std::array<std::uint8_t, FileBlockSize + WindowSlack> Bytes{};
   // Writing: the bytes handed on, those of them written to the system (the
   // block starts anew only once it is full: until then, what the stream
   // puts in its window stays where it is), the error of the write the

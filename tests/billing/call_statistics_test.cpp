@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -125,3 +126,49 @@ TEST(SumMinutesByKindTest, SumsAbove32767StayPositive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The charge as its six-byte operations make it, one call after another.
+textio::SixByteReal ChargeByOperations(const std::vector<CallRecord>& calls) {
+  textio::SixByteReal total = textio::RealZero;
+  for (const CallRecord& call : calls) {
+    if (!billing::IsPeakTime(call.Start)) continue;
+    const std::uint16_t minutes = billing::BilledMinutes(call.Start, call.Finish);
+    const textio::SixByteReal term =
+        billing::IsMobileNumber(call.Number)
+            ? textio::RealMultiply(textio::RealFromInteger(minutes), billing::MobileRate).Value
+            : textio::RealFromInteger(minutes * billing::LandlineRate);
+    total = textio::RealAdd(term, total).Value;
+  }
+  return total;
+}
+
+}  // namespace
+
+// Random calls of every length and kind, long enough runs for the total to
+// pass many powers of two and for many lists of waiting terms: the charge is
+// bit for bit the one of the operations, asked for on the way and at the end.
+TEST(PeakChargeTest, EqualsTheOperationsCallByCall) {
+  std::mt19937 random(20261224);
+  for (const int count : {1, 7, 255, 256, 257, 3000, 20000}) {
+    std::vector<CallRecord> calls;
+    billing::CallFigures figures;
+    for (int i = 0; i < count; ++i) {
+      const auto minutes =
+          static_cast<std::uint16_t>(random() % 4 == 0 ? random() % 1441 : random() % 30);
+      const ClockTime start{static_cast<std::uint8_t>(random() % 24),
+                            static_cast<std::uint8_t>(random() % 60),
+                            static_cast<std::uint8_t>(random() % 60)};
+      calls.push_back(Call(start, minutes, random() % 2 == 0 ? Mobile : Landline));
+      figures.Add(calls.back());
+      if (i == count / 2) {
+        EXPECT_EQ(exact::Hex(figures.Charge().Total), exact::Hex(ChargeByOperations(calls)))
+            << count << " calls, halfway";
+      }
+    }
+    const billing::PeakChargeResult charge = figures.Charge();
+    EXPECT_EQ(charge.Overflow, billing::ChargeOverflow::None);
+    EXPECT_EQ(exact::Hex(charge.Total), exact::Hex(ChargeByOperations(calls))) << count << " calls";
+  }
+}

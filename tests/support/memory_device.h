@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,14 @@ struct MemoryDevice : textio::DeviceState {
   int Refills = 0;
   bool Closed = false;
   bool IsCharacterDevice = false;
+  // Writing into windows of its own with slack after them, in turn, as a
+  // block device does, instead of the stream's buffer; each filled with
+  // WindowFill before it is given, so that nothing left there passes.
+  bool GivesWindows = false;
+  static constexpr std::size_t WindowSpan = textio::StreamBufferSize + textio::WindowSlack;
+  static constexpr char WindowFill = '~';
+  std::array<std::uint8_t, 2 * WindowSpan> Windows{};
+  int WindowsGiven = 0;
 
   MemoryDevice() = default;
   MemoryDevice(const MemoryDevice&) = delete;
@@ -49,8 +58,16 @@ struct MemoryDevice : textio::DeviceState {
     } else {
       stream.TransferHandler = Transfer;
       stream.FlushHandler = device.IsCharacterDevice ? Flush : nullptr;
+      if (device.GivesWindows) device.GiveWindow(stream);
     }
     return 0;
+  }
+
+  void GiveWindow(textio::TextStream& stream) {
+    std::uint8_t* window = Windows.data() + WindowSpan * (WindowsGiven++ % 2);
+    std::fill_n(window, WindowSpan, WindowFill);
+    stream.Data = window;
+    stream.BufferSlack = textio::WindowSlack;
   }
 
   static std::uint16_t Refill(textio::TextStream& stream) {
@@ -84,6 +101,7 @@ struct MemoryDevice : textio::DeviceState {
       return device.FailWith;
     }
     device.Transfers.push_back(HandOn(stream));
+    if (device.GivesWindows) device.GiveWindow(stream);
     return 0;
   }
 

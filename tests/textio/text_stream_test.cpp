@@ -33,8 +33,9 @@ struct Reader : ClearPendingError {
 struct Writer : ClearPendingError {
   MemoryDevice Device;
   textio::TextStream Stream;
-  explicit Writer(bool characterDevice = false) {
+  explicit Writer(bool characterDevice = false, bool givesWindows = false) {
     Device.IsCharacterDevice = characterDevice;
+    Device.GivesWindows = givesWindows;
     Device.Bind(Stream);
     textio::OpenWrite(Stream);
   }
@@ -210,41 +211,44 @@ void WriteLineByStatements(textio::TextStream& stream, std::uint32_t value,
   textio::EndLine(stream);
 }
 
-std::span<const std::uint8_t> BytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+// The line of the value and a text of at most 16 bytes, the bytes after
+// the text other than blanks, so that a line that wrote them shows.
+textio::LineOfStatements LineOf(std::uint32_t value, const std::string& text) {
+  textio::LineOfStatements line{value, static_cast<std::uint8_t>(text.size())};
+  line.Text.fill('#');
+  std::copy(text.begin(), text.end(), line.Text.begin());
+  return line;
 }
 
-// Lines of every width from every position of the buffer, on a disk file
-// and on a device that sees every statement: the same hand-ons and flushes
-// as the statements, minutes of four digits and more included.
+// Lines of every width from every position of the buffer, on a disk file,
+// on one whose windows have slack after them and on a device that sees
+// every statement: the same hand-ons and flushes as the statements,
+// minutes of four digits and more included.
 TEST(LineOfStatementsTest, HandsOnWhatTheStatementsHandOn) {
   const std::uint32_t values[] = {0, 7, 10, 99, 100, 999, 1000, 1440, 9999, 10000, 4294967295u};
-  const std::string texts[] = {"",
-                               "3",
-                               "0612",
-                               "0612345678",
-                               std::string(16, 'x'),
-                               std::string(57, 'y'),
-                               std::string(130, 'z')};
-  for (const bool device : {false, true}) {
+  const std::string texts[] = {
+      "", "3", "0612", "0612345678", "0612345", std::string(15, 'y'), std::string(16, 'x')};
+  const std::pair<bool, bool> kinds[] = {{false, false}, {false, true}, {true, false}};
+  for (const auto& [device, windows] : kinds) {
     for (int before = 0; before < 130; ++before) {
       for (const std::uint32_t value : values) {
         for (const std::string& text : texts) {
-          Writer line(device);
-          Writer items(device);
+          Writer line(device, windows);
+          Writer items(device, windows);
           for (Writer* writer : {&line, &items}) {
             textio::WriteText(writer->Stream, std::string(static_cast<std::size_t>(before), '.'),
                               0);
             textio::FinishStatement(writer->Stream);
           }
           // Twice: the second line starts where the first left the buffer.
-          const textio::LineOfStatements twice[] = {{value, BytesOf(text)}, {value, BytesOf(text)}};
+          const textio::LineOfStatements twice[] = {LineOf(value, text), LineOf(value, text)};
           textio::WriteLinesOfStatements(line.Stream, twice, LineSites);
           WriteLineByStatements(items.Stream, value, text);
           WriteLineByStatements(items.Stream, value, text);
           EXPECT_EQ(textio::PendingIoError(), 0);
           EXPECT_EQ(line.Device.Transfers, items.Device.Transfers)
-              << before << " bytes before " << value << " " << text;
+              << before << " bytes before " << value << " " << text
+              << (windows ? " in windows" : "");
           EXPECT_EQ(line.Device.Flushes, items.Device.Flushes);
           textio::CloseStream(line.Stream);
           textio::CloseStream(items.Stream);
@@ -262,19 +266,21 @@ TEST(LineOfStatementsTest, AFailedHandOnLeavesItsStatementUnderWay) {
   const std::string text = "0612345678";  // "1440 0612345678" is 15 bytes, then CR LF
   const std::pair<int, std::size_t> cases[] = {{124, 0}, {125, 0}, {127, 0}, {123, 1},
                                                {122, 2}, {111, 2}, {110, 3}};
-  for (const auto& [before, failing] : cases) {
-    Writer writer;
-    textio::WriteText(writer.Stream, std::string(static_cast<std::size_t>(before), '.'), 0);
-    textio::FinishStatement(writer.Stream);
-    writer.Device.FailWith = textio::IoError::DiskFull;
-    const textio::LineOfStatements line[] = {{1440, BytesOf(text)}};
-    textio::WriteLinesOfStatements(writer.Stream, line, LineSites);
-    EXPECT_EQ(textio::PendingIoError(), failing < 3 ? textio::IoError::DiskFull : 0)
-        << before << " bytes before";
-    if (failing < 3) {
-      EXPECT_EQ(writer.Stream.Statement, LineSites[failing]) << before;
+  for (const bool windows : {false, true}) {
+    for (const auto& [before, failing] : cases) {
+      Writer writer(false, windows);
+      textio::WriteText(writer.Stream, std::string(static_cast<std::size_t>(before), '.'), 0);
+      textio::FinishStatement(writer.Stream);
+      writer.Device.FailWith = textio::IoError::DiskFull;
+      const textio::LineOfStatements line[] = {LineOf(1440, text)};
+      textio::WriteLinesOfStatements(writer.Stream, line, LineSites);
+      EXPECT_EQ(textio::PendingIoError(), failing < 3 ? textio::IoError::DiskFull : 0)
+          << before << " bytes before" << (windows ? " in windows" : "");
+      if (failing < 3) {
+        EXPECT_EQ(writer.Stream.Statement, LineSites[failing]) << before;
+      }
+      textio::StoreIoError(0);
     }
-    textio::StoreIoError(0);
   }
 }
 
