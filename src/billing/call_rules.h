@@ -18,11 +18,19 @@ constexpr std::uint32_t SecondsOfDay(ClockTime time) noexcept {
   return time.Hour * 3600u + time.Minute * 60u + time.Second;
 }
 
+// The second of the day at a count of seconds from midnight: the count
+// itself for every time of the day, as the times of calls are.
+constexpr std::uint32_t WithinDay(std::uint32_t seconds) noexcept {
+  if (seconds >= SecondsPerDay) [[unlikely]]
+    return seconds % SecondsPerDay;
+  return seconds;
+}
+
 // Every started minute of the call is billed. A finish before the start is a
 // call that ran past midnight.
 constexpr std::uint16_t BilledMinutes(ClockTime start, ClockTime finish) noexcept {
-  const std::uint32_t from = SecondsOfDay(start) % SecondsPerDay;
-  const std::uint32_t to = SecondsOfDay(finish) % SecondsPerDay;
+  const std::uint32_t from = WithinDay(SecondsOfDay(start));
+  const std::uint32_t to = WithinDay(SecondsOfDay(finish));
   // Both lie within one day, so one day added is the whole wrap.
   const std::uint32_t seconds = to >= from ? to - from : to + SecondsPerDay - from;
   return static_cast<std::uint16_t>((seconds + 59) / 60);
@@ -34,23 +42,28 @@ constexpr bool IsPeakTime(ClockTime start) noexcept {
   return seconds >= PeakStart && seconds <= PeakEnd;
 }
 
+// The two digits of a prefix, the first in the low byte.
+constexpr std::uint16_t DigitsOf(std::uint8_t prefix) noexcept {
+  return static_cast<std::uint16_t>((unsigned{'0'} + prefix / 10) | (unsigned{'0'} + prefix % 10)
+                                                                        << 8);
+}
+
 // The rule: the low byte of the value that the program's integer
 // conversion leaves for the first two characters is a mobile prefix. Of
 // all two-character texts only two plain digits can leave 39, 41 or 71 (a
 // sign, a blank or "$" leave at most one digit, a negative value leaves 247
-// and above, an invalid text 0), so the digits are looked at directly;
-// every test is of data, with no branch.
+// and above, an invalid text 0), so the two characters are compared with
+// the prefixes' digits; every test is of data, with no branch.
 constexpr bool IsMobileNumber(const PhoneNumber& number) noexcept {
-  const unsigned tens = number.Characters[0] - unsigned{'0'};
-  const unsigned ones = number.Characters[1] - unsigned{'0'};
-  const unsigned value = tens * 10 + ones;
+  const unsigned first = number.Characters[0] | unsigned{number.Characters[1]} << 8;
   bool prefix = false;
-  for (const std::uint8_t mobile : MobilePrefixes) prefix |= value == mobile;
-  return (number.Length >= 2) & (tens <= 9) & (ones <= 9) & prefix;
+  for (const std::uint8_t mobile : MobilePrefixes) prefix |= first == DigitsOf(mobile);
+  return (number.Length >= 2) & prefix;
 }
 
 static_assert(BilledMinutes({10, 0, 0}, {15, 0, 0}) == 300);
 static_assert(BilledMinutes({23, 59, 30}, {0, 0, 30}) == 1);
+static_assert(BilledMinutes({24, 0, 0}, {0, 1, 0}) == 1 && WithinDay(255 * 3600) == 54000);
 static_assert(!IsPeakTime({18, 0, 1}) && IsPeakTime({18, 0, 0}));
 static_assert(IsMobileNumber({2, {'3', '9'}}) && !IsMobileNumber({1, {'3', '9'}}) &&
               !IsMobileNumber({10, {'0', '6', '3', '0'}}));
