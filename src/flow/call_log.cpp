@@ -108,16 +108,21 @@ void ProcessCallLog() noexcept {
         run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
         // The figures and the minutes file take the same billed minutes.
         const billing::PhoneNumber& number = run.WorkRecord.Number;
-        textio::LineOfStatements line{run.Figures.Add(run.WorkRecord), number.Length};
+        textio::LineOfStatements line;
+        line.Value = run.Figures.Add(run.WorkRecord);
+        line.TextLength = number.Length;
         std::memcpy(line.Text.data(), number.Characters.data(), number.Length);
         WriteMinutesLines(run, {&line, 1});
         continue;
       }
     }
     // The figures and the minutes file take the same billed minutes.
+    // Member by member: a line put together aside and copied whole would be
+    // read back before its parts reach memory, and wait for them.
     for (std::size_t i = 0; i < count; ++i) {
-      lines[i] = {run.Figures.Add(CallOf(batch[i])), static_cast<std::uint8_t>(batch[i].TextLength),
-                  batch[i].Text};
+      lines[i].Text = batch[i].Text;
+      lines[i].Value = run.Figures.Add(CallOf(batch[i]));
+      lines[i].TextLength = static_cast<std::uint8_t>(batch[i].TextLength);
     }
     WriteMinutesLines(run, std::span(lines).first(count));
   }

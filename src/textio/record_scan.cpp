@@ -27,15 +27,17 @@ struct ByteClasses {
 };
 
 // A scan under way: the bytes, how many of them the records taken so far
-// took, and the records.
+// took, and the records. Each unit keeps the count in a local while it
+// scans: the records' bytes are stored as bytes, which could be the
+// count's for all the compiler knows, and every record would then wait
+// for the count to come back from memory.
 struct Scanning {
   std::span<const std::uint8_t> Bytes;
   const RecordShape& Shape;
   std::span<RecordRead> Records;
   std::size_t Taken = 0;
 
-  std::size_t Ahead() const noexcept { return Bytes.size() - Taken; }
-  const std::uint8_t* Next() const noexcept { return Bytes.data() + Taken; }
+  std::size_t Ahead(std::size_t taken) const noexcept { return Bytes.size() - taken; }
 };
 
 constexpr std::uint64_t Ones = 0x0101010101010101u;
@@ -180,13 +182,15 @@ template <std::size_t Fields>
 std::size_t ScanByWords(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  for (; count < scanning.Records.size() && scanning.Ahead() >= RecordScanReach; ++count) {
-    const std::uint8_t* p = scanning.Next();
+  std::size_t taken = scanning.Taken;
+  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Bytes.data() + taken;
     ClassifyWords(p, classes);
-    const std::size_t taken = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
-    if (taken == 0) break;
-    scanning.Taken += taken;
+    const std::size_t length = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    if (length == 0) break;
+    taken += length;
   }
+  scanning.Taken = taken;
   return count;
 }
 
@@ -224,13 +228,15 @@ template <std::size_t Fields>
 __attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  for (; count < scanning.Records.size() && scanning.Ahead() >= RecordScanReach; ++count) {
-    const std::uint8_t* p = scanning.Next();
+  std::size_t taken = scanning.Taken;
+  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Bytes.data() + taken;
     ClassifySse(p, classes);
-    const std::size_t taken = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
-    if (taken == 0) break;
-    scanning.Taken += taken;
+    const std::size_t length = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    if (length == 0) break;
+    taken += length;
   }
+  scanning.Taken = taken;
   return count;
 }
 
@@ -317,14 +323,16 @@ template <std::size_t Fields>
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  for (; count < scanning.Records.size() && scanning.Ahead() >= RecordScanReach; ++count) {
-    const std::uint8_t* p = scanning.Next();
+  std::size_t taken = scanning.Taken;
+  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Bytes.data() + taken;
     const __m256i values = ClassifyAvx(p, classes);
-    const std::size_t taken =
+    const std::size_t length =
         DecodeByForm<Fields>(p, classes, values, scanning.Shape, scanning.Records[count]);
-    if (taken == 0) break;
-    scanning.Taken += taken;
+    if (length == 0) break;
+    taken += length;
   }
+  scanning.Taken = taken;
   return count;
 }
 

@@ -477,6 +477,44 @@ inline std::size_t StatementThatFilled(std::size_t filled, const NumberAndBlank&
   stream.BufferPos = static_cast<std::uint32_t>(past);
 }
 
+// Lines put one after another while each goes into the window, and its
+// slack, without filling it; how many. The window's place is kept in locals:
+// the lines' bytes are stored as bytes, which could be the stream's for all
+// the compiler knows, and every line would then wait for its position to
+// come back from memory.
+std::size_t PutLinesInWindow(TextStream& stream, std::span<const LineOfStatements> lines) noexcept {
+  std::uint8_t* const data = stream.Data;
+  const std::size_t size = stream.BufferSize;
+  const std::size_t room = std::min<std::size_t>(size, size + stream.BufferSlack - LineReach);
+  std::size_t position = stream.BufferPos;
+  std::size_t put = 0;
+  for (; put < lines.size(); ++put) {
+    const LineOfStatements& line = lines[put];
+    if (line.Value > 9999 || position > room) break;
+    const NumberAndBlank number = NumberAndBlankOf(line.Value);
+    if (position + number.Length + line.TextLength + 2 >= size) break;
+    position += PutLine(data + position, number, line);
+  }
+  stream.BufferPos = static_cast<std::uint32_t>(position);
+  return put;
+}
+
+// One line, where the lines before it went: by statements, or in one pass
+// and then the statement whose byte fills the buffer hands it on.
+void WriteLine(TextStream& stream, const LineOfStatements& line, bool onePass,
+               const std::array<CodeLocation, 3>& sites) noexcept {
+  if (!onePass || line.Value > 9999) {
+    WriteLineByStatements(stream, line, sites);
+  } else if (stream.BufferPos + LineReach > stream.BufferSize + stream.BufferSlack) {
+    WriteLineAcross(stream, NumberAndBlankOf(line.Value), line, sites);
+  } else {
+    const NumberAndBlank number = NumberAndBlankOf(line.Value);
+    std::uint8_t* start = stream.Data + stream.BufferPos;
+    stream.BufferPos += static_cast<std::uint32_t>(PutLine(start, number, line));
+    if (stream.BufferPos >= stream.BufferSize) HandOnAcross(stream, start, number, sites);
+  }
+}
+
 }  // namespace
 
 void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
@@ -487,17 +525,11 @@ void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements
   }
   // Where the device wants no statement ending, each line goes in one pass.
   const bool onePass = stream.Mode == StreamMode::Writing && stream.FlushHandler == nullptr;
-  for (const LineOfStatements& line : lines) {
-    if (!onePass || line.Value > 9999) [[unlikely]] {
-      WriteLineByStatements(stream, line, sites);
-    } else if (stream.BufferPos + LineReach > stream.BufferSize + stream.BufferSlack) [[unlikely]] {
-      WriteLineAcross(stream, NumberAndBlankOf(line.Value), line, sites);
-    } else {
-      const NumberAndBlank number = NumberAndBlankOf(line.Value);
-      std::uint8_t* start = stream.Data + stream.BufferPos;
-      stream.BufferPos += static_cast<std::uint32_t>(PutLine(start, number, line));
-      if (stream.BufferPos >= stream.BufferSize) HandOnAcross(stream, start, number, sites);
-    }
+  std::size_t next = 0;
+  while (next < lines.size()) {
+    if (onePass) next += PutLinesInWindow(stream, lines.subspan(next));
+    if (next == lines.size()) break;
+    WriteLine(stream, lines[next++], onePass, sites);
     if (Layer.PendingError != IoError::None) return;  // the failed statement is under way
   }
   stream.Statement = sites[2];

@@ -164,10 +164,10 @@ void SkipLine(TextStream& stream) noexcept;
 // which then is the one under way (stream.Statement): the caller checks
 // there. A line's text is short: the bytes of a record's text read whole.
 struct LineOfStatements {
-  std::uint32_t Value = 0;
-  std::uint8_t TextLength = 0;  // at most MaxRecordText
   // The text, then bytes that are not written.
   std::array<std::uint8_t, MaxRecordText> Text{};
+  std::uint32_t Value = 0;
+  std::uint8_t TextLength = 0;  // at most MaxRecordText
 };
 void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
                             const std::array<CodeLocation, 3>& sites) noexcept;

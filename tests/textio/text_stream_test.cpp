@@ -214,7 +214,9 @@ void WriteLineByStatements(textio::TextStream& stream, std::uint32_t value,
 // The line of the value and a text of at most 16 bytes, the bytes after
 // the text other than blanks, so that a line that wrote them shows.
 textio::LineOfStatements LineOf(std::uint32_t value, const std::string& text) {
-  textio::LineOfStatements line{value, static_cast<std::uint8_t>(text.size())};
+  textio::LineOfStatements line;
+  line.Value = value;
+  line.TextLength = static_cast<std::uint8_t>(text.size());
   line.Text.fill('#');
   std::copy(text.begin(), text.end(), line.Text.begin());
   return line;
