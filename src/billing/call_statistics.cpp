@@ -1,6 +1,9 @@
 #include "billing/call_statistics.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <span>
 
 namespace billing {
@@ -63,7 +66,7 @@ static_assert(!PeakTerms[MostBilledMinutes].Mobile.Overflow);
 // to the larger one's exponent; shifted by 41 places or more, it is below
 // the rounding bit and leaves the larger one as it is, as a zero does. The
 // sum carries at most once, and its rounding carries at most once more.
-constexpr std::uint64_t AddPositive(std::uint64_t a, std::uint64_t b) noexcept {
+constexpr std::uint64_t AddAnyPositive(std::uint64_t a, std::uint64_t b) noexcept {
   constexpr std::uint64_t Working = textio::WorkingLimit - 1;
   const std::uint64_t larger = a > b ? a : b;
   const std::uint64_t smaller = a > b ? b : a;
@@ -81,18 +84,43 @@ constexpr std::uint64_t AddPositive(std::uint64_t a, std::uint64_t b) noexcept {
   return exponent << 48 | (working & ~std::uint64_t{0xFF});
 }
 
-constexpr bool AddsAsUnpacked(std::uint64_t a, std::uint64_t b) noexcept {
-  return AddPositive(a, b) == WordOf(textio::AddUnpacked(ValueOf(a), ValueOf(b)).Value);
+// The same sum of a term to a total. Most are of a total of a larger
+// exponent that neither carries nor rounds up to the next power of two:
+// the total's exponent stays, and of each sum only the working value waits
+// for the one before.
+constexpr std::uint64_t AddPositive(std::uint64_t term, std::uint64_t total) noexcept {
+  constexpr std::uint64_t Working = textio::WorkingLimit - 1;
+  const std::uint64_t exponent = total >> 48;
+  const std::uint64_t termExponent = term >> 48;
+  const std::uint64_t difference = exponent - termExponent;
+  const std::uint64_t plain =
+      (total & Working) + ((term & Working) >> (difference < 63 ? difference : 63));
+  if (termExponent < exponent && plain < textio::WorkingLimit - 0x80) [[likely]] {
+    return exponent << 48 | ((plain + 0x80) & ~std::uint64_t{0xFF});
+  }
+  return AddAnyPositive(term, total);
 }
+
+// Either way round, as a term to a total and the other way.
+constexpr bool AddsAsUnpacked(std::uint64_t a, std::uint64_t b) noexcept {
+  const std::uint64_t sum = WordOf(textio::AddUnpacked(ValueOf(a), ValueOf(b)).Value);
+  return AddPositive(a, b) == sum && AddPositive(b, a) == sum && AddAnyPositive(a, b) == sum;
+}
+constexpr std::uint64_t WordOf(std::uint64_t exponent, std::uint64_t working) noexcept {
+  return exponent << 48 | working;
+}
+constexpr std::uint64_t AllBitsSet = 0xFFFFFFFFFF00u;
+constexpr std::uint64_t TopBit = std::uint64_t{1} << 47;
 static_assert(AddsAsUnpacked(PeakTermWords[TermLengths + 3], PeakTermWords[2]) &&
               AddsAsUnpacked(PeakTermWords[TermLengths + 1], 0) && AddsAsUnpacked(0, 0) &&
               AddsAsUnpacked(PeakTermWords[TermLengths + 1], PeakTermWords[TermLengths + 1]) &&
-              AddsAsUnpacked(PeakTermWords[1],
-                             std::uint64_t{200} << 48 | (std::uint64_t{1} << 47)));
+              AddsAsUnpacked(PeakTermWords[1], WordOf(200, TopBit)));
 // A sum that rounds up to the next power of two: all 40 bits of the larger
-// one set, and the smaller one exactly at the rounding bit.
-static_assert(AddsAsUnpacked(std::uint64_t{200} << 48 | 0xFFFFFFFFFF00u,
-                             std::uint64_t{160} << 48 | std::uint64_t{1} << 47));
+// one set, and the smaller one exactly at the rounding bit; one that carries
+// by itself; and one that just does not round up.
+static_assert(AddsAsUnpacked(WordOf(200, AllBitsSet), WordOf(160, TopBit)) &&
+              AddsAsUnpacked(WordOf(200, AllBitsSet), WordOf(199, TopBit)) &&
+              AddsAsUnpacked(WordOf(200, AllBitsSet - 0x100), WordOf(160, TopBit)));
 
 // The running charge with the terms added, in their order.
 struct RunningCharge {
@@ -147,6 +175,182 @@ void AddTerms(RunningCharge& charge, std::span<const std::uint16_t> terms,
 }
 
 }  // namespace
+
+namespace {
+
+// Eight calls at a time, a lane each: vectors of eight 16-bit lanes, which
+// every compiler we build with lowers to the machine's vector unit, or to
+// plain code where it has none.
+using Bytes = std::uint8_t __attribute__((vector_size(16)));
+using HalfBytes = std::uint8_t __attribute__((vector_size(8)));
+using Lanes = std::int16_t __attribute__((vector_size(16)));
+constexpr std::size_t LaneCount = 8;
+
+// The parts of eight calls, a part for each lane.
+struct CallLanes {
+  Lanes StartHour, StartMinute, StartSecond, FinishHour, FinishMinute, FinishSecond;
+  Lanes Length, FirstTwo;
+};
+
+template <int... Picks>
+constexpr Bytes Pick(Bytes a, Bytes b) noexcept {
+  return __builtin_shufflevector(a, b, Picks...);
+}
+
+Lanes Widen(Bytes halves, bool upper) noexcept {
+  const HalfBytes half = upper
+                             ? __builtin_shufflevector(halves, halves, 8, 9, 10, 11, 12, 13, 14, 15)
+                             : __builtin_shufflevector(halves, halves, 0, 1, 2, 3, 4, 5, 6, 7);
+  return __builtin_convertvector(half, Lanes);
+}
+
+template <typename Vector, typename Element>
+Vector Load(const Element* first) noexcept {
+  Vector vector;
+  std::memcpy(&vector, first, sizeof vector);
+  return vector;
+}
+
+// Eight calls from the columns at first, lane by lane. The times' bytes
+// are turned into a lane each: the bytes of each call interleaved with the
+// next one's, those pairs with the next pair's, those fours with the next
+// four's.
+CallLanes LanesOf(const CallColumns& calls, std::size_t first) noexcept {
+  // Each call's times alone in a vector, from the word itself: put
+  // together in memory, a vector would be read back wider than it was
+  // stored, and wait for the store to reach memory.
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+  const auto timesOf = [&](std::size_t i) {
+    return __builtin_bit_cast(Bytes, (Words{calls.Times[first + i], 0}));
+  };
+  Bytes paired[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    paired[i] = Pick<0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23>(timesOf(2 * i),
+                                                                             timesOf(2 * i + 1));
+  }
+  constexpr auto Pairs = [](Bytes a, Bytes b, bool upper) {
+    return upper ? Pick<8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31>(a, b)
+                 : Pick<0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23>(a, b);
+  };
+  constexpr auto Fours = [](Bytes a, Bytes b, bool upper) {
+    return upper ? Pick<8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31>(a, b)
+                 : Pick<0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23>(a, b);
+  };
+  // Bytes 0-3 and 4-7 of calls 0-3, and of calls 4-7.
+  const Bytes first03 = Pairs(paired[0], paired[1], false);
+  const Bytes last03 = Pairs(paired[0], paired[1], true);
+  const Bytes first47 = Pairs(paired[2], paired[3], false);
+  const Bytes last47 = Pairs(paired[2], paired[3], true);
+  const Bytes parts01 = Fours(first03, first47, false), parts23 = Fours(first03, first47, true);
+  const Bytes parts45 = Fours(last03, last47, false);
+  return {Widen(parts01, false),
+          Widen(parts01, true),
+          Widen(parts23, false),
+          Widen(parts23, true),
+          Widen(parts45, false),
+          Widen(parts45, true),
+          __builtin_convertvector(Load<HalfBytes>(&calls.Lengths[first]), Lanes),
+          Load<Lanes>(&calls.FirstTwo[first])};
+}
+
+// A word of two bytes, the first in the low byte, as a word read from
+// where the two bytes lie in memory.
+constexpr std::uint16_t InMemoryOrder(std::uint16_t word) noexcept {
+  if constexpr (std::endian::native == std::endian::little) return word;
+  return static_cast<std::uint16_t>(word >> 8 | word << 8);
+}
+
+// One call from the columns, as a record.
+CallRecord RecordOf(const CallColumns& calls, std::size_t i) noexcept {
+  std::array<std::uint8_t, 8> times;
+  std::memcpy(times.data(), &calls.Times[i], times.size());
+  CallRecord call;
+  call.Start = {times[0], times[1], times[2]};
+  call.Finish = {times[3], times[4], times[5]};
+  call.Number.Length = calls.Lengths[i];
+  std::memcpy(call.Number.Characters.data(), &calls.FirstTwo[i], 2);
+  return call;
+}
+
+bool AllSet(Lanes mask) noexcept {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &mask, sizeof halves);
+  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+
+// The sum of a vector's lanes.
+std::uint64_t SumOf(Lanes lanes) noexcept {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < LaneCount; ++i) sum += static_cast<std::uint16_t>(lanes[i]);
+  return sum;
+}
+
+}  // namespace
+
+void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noexcept {
+  // The minutes of each kind gather in the lanes, at most 1440 a call.
+  static_assert(CallColumns::Capacity / LaneCount * MostBilledMinutes <= 0xFFFF,
+                "no lane passes 16 bits");
+  Lanes mobileMinutes{};
+  Lanes landlineMinutes{};
+  Lanes peakCalls{};
+  std::size_t next = 0;
+  for (; next + LaneCount <= calls.Count; next += LaneCount) {
+    const CallLanes call = LanesOf(calls, next);
+    // Times of the day only: any other, and the eight go one by one.
+    const Lanes inDay = (call.StartHour <= 23) & (call.StartMinute <= 59) &
+                        (call.StartSecond <= 59) & (call.FinishHour <= 23) &
+                        (call.FinishMinute <= 59) & (call.FinishSecond <= 59);
+    if (!AllSet(inDay)) [[unlikely]] {
+      for (std::size_t i = 0; i < LaneCount; ++i)
+        minutes[next + i] = Add(RecordOf(calls, next + i));
+      continue;
+    }
+    // The rules in minutes of the day: a call's seconds are 60 times the
+    // minutes between its ends, plus the difference of the seconds, less
+    // than a minute either way: every started minute is billed, and a
+    // finish before the start runs past midnight.
+    const Lanes from = call.StartHour * 60 + call.StartMinute;
+    const Lanes to = call.FinishHour * 60 + call.FinishMinute;
+    const Lanes between = to - from;
+    // Comparisons give -1 in a lane where they hold.
+    const Lanes secondsLater = call.FinishSecond > call.StartSecond;
+    const Lanes pastMidnight =
+        (between < 0) | ((between == 0) & (call.FinishSecond < call.StartSecond));
+    const Lanes billed = between - secondsLater + (pastMidnight & 1440);
+    // 7:00:00 to 18:00:00 in half minutes, a started one counted.
+    const Lanes halves = from * 2 - (call.StartSecond != 0);
+    const Lanes peak = (halves >= 7 * 120) & (halves <= 18 * 120);
+    Lanes prefix{};
+    for (const std::uint8_t mobile : MobilePrefixes) {
+      prefix |= call.FirstTwo == static_cast<std::int16_t>(InMemoryOrder(DigitsOf(mobile)));
+    }
+    const Lanes mobile = prefix & (call.Length >= 2);
+
+    std::memcpy(minutes + next, &billed, sizeof billed);
+    calls_ += LaneCount;
+    mobileMinutes += billed & mobile;
+    landlineMinutes += billed & ~mobile;
+    peakCalls += peak;
+    // The peak calls' terms join the list in their order.
+    if (waitingCount_ > waiting_.size() - LaneCount) AddWaitingTerms();
+    std::uint16_t terms[LaneCount];
+    std::uint16_t peaks[LaneCount];
+    const Lanes termLanes = billed | (mobile & static_cast<std::int16_t>(MobileTerm));
+    std::memcpy(terms, &termLanes, sizeof terms);
+    std::memcpy(peaks, &peak, sizeof peaks);
+    std::size_t waiting = waitingCount_;
+    for (std::size_t i = 0; i < LaneCount; ++i) {
+      waiting_[waiting] = terms[i];
+      waiting += peaks[i] & 1;
+    }
+    waitingCount_ = waiting;
+  }
+  minutes_.Mobile += SumOf(mobileMinutes);
+  minutes_.Landline += SumOf(landlineMinutes);
+  peakCalls_ += SumOf(-peakCalls);
+  for (; next < calls.Count; ++next) minutes[next] = Add(RecordOf(calls, next));
+}
 
 void CallFigures::AddWaitingTerms() noexcept {
   RunningCharge charge{total_, overflow_};

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "billing/call_record.h"
 #include "billing/call_rules.h"
@@ -17,6 +18,19 @@ inline constexpr std::int32_t LandlineRate = 30;
 // Three peak minutes on a mobile: 207.525, rounded to six bytes.
 static_assert(textio::RealMultiply(textio::RealFromInteger(3), MobileRate).Value ==
               textio::SixByteReal{{0x88, 0x67, 0x66, 0x66, 0x86, 0x4F}});
+
+// Many calls at once, column by column, as the figures take them in one
+// call: the i-th call's start hour, minute and second and finish hour,
+// minute and second are bytes 0 to 5 of Times[i] as it lies in memory, and
+// its number is Lengths[i] characters long and begins with FirstTwo[i]
+// (its first two characters as they lie in memory).
+struct CallColumns {
+  static constexpr std::size_t Capacity = 64;
+  std::size_t Count = 0;
+  std::array<std::uint64_t, Capacity> Times{};
+  std::array<std::uint16_t, Capacity> FirstTwo{};
+  std::array<std::uint8_t, Capacity> Lengths{};
+};
 
 struct MinutesByKind {
   std::uint64_t Mobile = 0;
@@ -56,6 +70,11 @@ class CallFigures {
     if (waitingCount_ == waiting_.size()) AddWaitingTerms();
     return minutes;
   }
+
+  // Adds the calls in their order, as Add does one by one, and gives the
+  // billed minutes of each in minutes; eight at a time in the lanes of a
+  // vector.
+  void AddCalls(const CallColumns& calls, std::uint16_t* minutes) noexcept;
 
   std::uint64_t Calls() const noexcept { return calls_; }
   std::uint64_t PeakCalls() const noexcept { return peakCalls_; }

@@ -58,17 +58,6 @@ void WriteMinutesLines(RunState& run, std::span<const textio::LineOfStatements> 
   textio::CheckIo(run.MinutesFile.Statement);
 }
 
-// A record read whole, as a call.
-billing::CallRecord CallOf(const textio::RecordRead& read) noexcept {
-  billing::CallRecord call;
-  call.Start = {read.Fields[0], read.Fields[1], read.Fields[2]};
-  call.Finish = {read.Fields[3], read.Fields[4], read.Fields[5]};
-  call.Number.Length = static_cast<std::uint8_t>(read.TextLength);
-  static_assert(billing::PhoneNumber::Capacity <= textio::MaxRecordText);
-  std::memcpy(call.Number.Characters.data(), read.Text.data(), billing::PhoneNumber::Capacity);
-  return call;
-}
-
 static_assert(billing::PhoneNumber::Capacity <= textio::MaxRecordText,
               "a number read item by item makes a line of statements");
 
@@ -93,6 +82,8 @@ void ProcessCallLog() noexcept {
   // test and the time and number variables into the work record, item by
   // item.
   std::array<textio::RecordRead, 64> batch;
+  billing::CallColumns calls;
+  std::array<std::uint16_t, 64> minutes;
   std::array<textio::LineOfStatements, 64> lines;
   for (;;) {
     std::size_t count = textio::ReadWholeRecords(run.LogFile, Record, batch);
@@ -117,11 +108,19 @@ void ProcessCallLog() noexcept {
       }
     }
     // The figures and the minutes file take the same billed minutes.
+    // Column by column, each part by one store of its own size.
+    calls.Count = count;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::memcpy(&calls.Times[i], batch[i].Fields.data(), sizeof calls.Times[i]);
+      std::memcpy(&calls.FirstTwo[i], batch[i].Text.data(), sizeof calls.FirstTwo[i]);
+      calls.Lengths[i] = static_cast<std::uint8_t>(batch[i].TextLength);
+    }
+    run.Figures.AddCalls(calls, minutes.data());
     // Member by member: a line put together aside and copied whole would be
     // read back before its parts reach memory, and wait for them.
     for (std::size_t i = 0; i < count; ++i) {
       lines[i].Text = batch[i].Text;
-      lines[i].Value = run.Figures.Add(CallOf(batch[i]));
+      lines[i].Value = minutes[i];
       lines[i].TextLength = static_cast<std::uint8_t>(batch[i].TextLength);
     }
     WriteMinutesLines(run, std::span(lines).first(count));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,4 +173,75 @@ TEST(PeakChargeTest, EqualsTheOperationsCallByCall) {
     EXPECT_EQ(charge.Overflow, billing::ChargeOverflow::None);
     EXPECT_EQ(exact::Hex(charge.Total), exact::Hex(ChargeByOperations(calls))) << count << " calls";
   }
+}
+
+// Calls in columns, eight at a time, against the same calls added one by
+// one: every call's minutes and every figure, for counts that leave a part
+// of eight, numbers of every kind and length, and eights with a time that
+// no day has (which go one by one).
+TEST(AddCallsTest, EqualsAddingOneByOne) {
+  std::mt19937 random(20261224);
+  const std::string numbers[] = {
+      "3912345678", "4112345678", "7112345678", "39",         "41x", "3",   "",
+      "0612345678", "4012345678", "9312345678", "1412345678", "7",   "  39"};
+  // Times at the edges of peak time and of the day, taken often.
+  const ClockTime edges[] = {{7, 0, 0},    {6, 59, 59}, {18, 0, 0},  {18, 0, 1},
+                             {17, 59, 59}, {0, 0, 0},   {23, 59, 59}};
+  const auto anyTime = [&] {
+    if (random() % 4 == 0) return edges[random() % std::size(edges)];
+    return ClockTime{static_cast<std::uint8_t>(random() % 24),
+                     static_cast<std::uint8_t>(random() % 60),
+                     static_cast<std::uint8_t>(random() % 60)};
+  };
+  // Values a time of the day never has: just past each part, and any byte.
+  const std::uint8_t pastTheDay[] = {24, 60, 61, 99, 255};
+  billing::CallFigures columns;
+  billing::CallFigures single;
+  for (int batch = 0; batch < 500; ++batch) {
+    billing::CallColumns calls;
+    calls.Count = random() % (billing::CallColumns::Capacity + 1);
+    const bool outOfDay = batch % 5 == 0;
+    std::vector<CallRecord> records;
+    for (std::size_t i = 0; i < calls.Count; ++i) {
+      CallRecord call;
+      call.Start = anyTime();
+      // A finish in the same minute as the start, often: before it, the call
+      // runs a whole day.
+      call.Finish = random() % 4 == 0 ? ClockTime{call.Start.Hour, call.Start.Minute,
+                                                  static_cast<std::uint8_t>(random() % 60)}
+                                      : anyTime();
+      std::uint8_t times[8] = {call.Start.Hour,
+                               call.Start.Minute,
+                               call.Start.Second,
+                               call.Finish.Hour,
+                               call.Finish.Minute,
+                               call.Finish.Second,
+                               static_cast<std::uint8_t>(random()),
+                               static_cast<std::uint8_t>(random())};
+      if (outOfDay && random() % 8 == 0) {
+        const auto part = static_cast<std::size_t>(random() % 6);
+        times[part] = random() % 2 == 0 ? pastTheDay[random() % std::size(pastTheDay)]
+                                        : static_cast<std::uint8_t>(random());
+        call.Start = {times[0], times[1], times[2]};
+        call.Finish = {times[3], times[4], times[5]};
+      }
+      call.Number = Number(numbers[random() % std::size(numbers)]);
+      // A shorter number in the place of a longer one keeps its characters.
+      if (random() % 8 == 0 && call.Number.Length > 0) --call.Number.Length;
+      std::memcpy(&calls.Times[i], times, sizeof times);
+      std::memcpy(&calls.FirstTwo[i], call.Number.Characters.data(), 2);
+      calls.Lengths[i] = call.Number.Length;
+      records.push_back(call);
+    }
+    std::array<std::uint16_t, billing::CallColumns::Capacity> minutes{};
+    columns.AddCalls(calls, minutes.data());
+    for (std::size_t i = 0; i < calls.Count; ++i) {
+      ASSERT_EQ(minutes[i], single.Add(records[i])) << "batch " << batch << ", call " << i;
+    }
+  }
+  EXPECT_EQ(columns.Calls(), single.Calls());
+  EXPECT_EQ(columns.PeakCalls(), single.PeakCalls());
+  EXPECT_EQ(columns.Minutes().Mobile, single.Minutes().Mobile);
+  EXPECT_EQ(columns.Minutes().Landline, single.Minutes().Landline);
+  EXPECT_EQ(exact::Hex(columns.Charge().Total), exact::Hex(single.Charge().Total));
 }
