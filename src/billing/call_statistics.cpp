@@ -180,7 +180,13 @@ namespace {
 
 // Eight calls at a time, a lane each: vectors of eight 16-bit lanes, which
 // every compiler we build with lowers to the machine's vector unit, or to
-// plain code where it has none.
+// plain code where it has none. The vectors pass only between functions of
+// this file: where the machine has no vector registers, GCC would warn that
+// such a function passes them otherwise than one built for a machine that
+// has them, which concerns no caller here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
 using HalfBytes = std::uint8_t __attribute__((vector_size(8)));
 using Lanes = std::int16_t __attribute__((vector_size(16)));
