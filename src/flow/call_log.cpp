@@ -50,16 +50,17 @@ constexpr textio::RecordShape Record{RecordHighest, billing::PhoneNumber::Capaci
 // The minutes lines of calls: each its minutes, a blank, its number, three
 // statements, each named when it begins: what it hands on is written out
 // later, and a failure then is reported at its site.
-void WriteMinutesLines(RunState& run, std::span<const textio::LineOfStatements> lines) noexcept {
+void WriteMinutesLines(RunState& run, std::span<const textio::RecordRead> numbers,
+                       const std::uint16_t* minutes) noexcept {
   static constexpr std::array<textio::CodeLocation, 3> Sites = {
       LocationOf(CheckSite::MinutesValue), LocationOf(CheckSite::MinutesBlank),
       LocationOf(CheckSite::MinutesNumber)};
-  textio::WriteLinesOfStatements(run.MinutesFile, lines, Sites);
+  textio::WriteLinesOfStatements(run.MinutesFile, numbers, minutes, Sites);
   textio::CheckIo(run.MinutesFile.Statement);
 }
 
 static_assert(billing::PhoneNumber::Capacity <= textio::MaxRecordText,
-              "a number read item by item makes a line of statements");
+              "a number read item by item is a record's text");
 
 }  // namespace
 
@@ -84,7 +85,6 @@ void ProcessCallLog() noexcept {
   std::array<textio::RecordRead, 64> batch;
   billing::CallColumns calls;
   std::array<std::uint16_t, 64> minutes;
-  std::array<textio::LineOfStatements, 64> lines;
   for (;;) {
     std::size_t count = textio::ReadWholeRecords(run.LogFile, Record, batch);
     if (count == 0) {
@@ -99,11 +99,11 @@ void ProcessCallLog() noexcept {
         run.WorkRecord = {run.StartTime, run.EndTime, run.Number};
         // The figures and the minutes file take the same billed minutes.
         const billing::PhoneNumber& number = run.WorkRecord.Number;
-        textio::LineOfStatements line;
-        line.Value = run.Figures.Add(run.WorkRecord);
-        line.TextLength = number.Length;
-        std::memcpy(line.Text.data(), number.Characters.data(), number.Length);
-        WriteMinutesLines(run, {&line, 1});
+        textio::RecordRead numberRead;
+        numberRead.TextLength = number.Length;
+        std::memcpy(numberRead.Text.data(), number.Characters.data(), number.Length);
+        const std::uint16_t billed = run.Figures.Add(run.WorkRecord);
+        WriteMinutesLines(run, {&numberRead, 1}, &billed);
         continue;
       }
     }
@@ -116,14 +116,7 @@ void ProcessCallLog() noexcept {
       calls.Lengths[i] = static_cast<std::uint8_t>(batch[i].TextLength);
     }
     run.Figures.AddCalls(calls, minutes.data());
-    // Member by member: a line put together aside and copied whole would be
-    // read back before its parts reach memory, and wait for them.
-    for (std::size_t i = 0; i < count; ++i) {
-      lines[i].Text = batch[i].Text;
-      lines[i].Value = minutes[i];
-      lines[i].TextLength = static_cast<std::uint8_t>(batch[i].TextLength);
-    }
-    WriteMinutesLines(run, std::span(lines).first(count));
+    WriteMinutesLines(run, std::span(batch).first(count), minutes.data());
   }
 
   textio::CloseStream(run.LogFile);

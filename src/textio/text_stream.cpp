@@ -399,10 +399,10 @@ NumberAndBlank NumberAndBlankOf(std::uint32_t value) noexcept {
 
 // The statements of the line one by one, each named as it begins, up to
 // the first that fails.
-void WriteLineByStatements(TextStream& stream, const LineOfStatements& line,
+void WriteLineByStatements(TextStream& stream, std::uint32_t value, const RecordRead& text,
                            const std::array<CodeLocation, 3>& sites) noexcept {
   BeginStatement(stream, sites[0]);
-  WriteInteger(stream, line.Value, 0);
+  WriteInteger(stream, value, 0);
   FinishStatement(stream);
   if (Layer.PendingError != IoError::None) return;
   BeginStatement(stream, sites[1]);
@@ -410,7 +410,7 @@ void WriteLineByStatements(TextStream& stream, const LineOfStatements& line,
   FinishStatement(stream);
   if (Layer.PendingError != IoError::None) return;
   BeginStatement(stream, sites[2]);
-  WriteBytes(stream, {line.Text.data(), line.TextLength}, 0);
+  WriteBytes(stream, {text.Text.data(), text.TextLength}, 0);
   EndLine(stream);
 }
 
@@ -424,11 +424,11 @@ static_assert(LineReach >= sizeof(NumberAndBlank::Bytes) && WindowSlack >= LineR
 // Puts the line at out in one pass, its number and blank made already;
 // gives its length. Up to LineReach bytes from out are overwritten.
 inline std::size_t PutLine(std::uint8_t* out, const NumberAndBlank& number,
-                           const LineOfStatements& line) noexcept {
+                           const RecordRead& text) noexcept {
   static constexpr std::uint8_t LineEnd[] = {CarriageReturn, LineFeed};
   std::memcpy(out, &number.Bytes, sizeof number.Bytes);
-  std::memcpy(out + number.Length, line.Text.data(), MaxRecordText);
-  const std::size_t length = number.Length + line.TextLength + 2;
+  std::memcpy(out + number.Length, text.Text.data(), MaxRecordText);
+  const std::size_t length = number.Length + text.TextLength + 2;
   std::memcpy(out + length - 2, LineEnd, sizeof LineEnd);
   return length;
 }
@@ -443,10 +443,10 @@ inline std::size_t StatementThatFilled(std::size_t filled, const NumberAndBlank&
 // then put in one pass, the statement whose byte fills the buffer handing
 // it on, then the rest into the next buffer.
 [[gnu::noinline]] void WriteLineAcross(TextStream& stream, const NumberAndBlank& number,
-                                       const LineOfStatements& line,
+                                       const RecordRead& text,
                                        const std::array<CodeLocation, 3>& sites) noexcept {
   std::array<std::uint8_t, LineReach> bytes;
-  const std::size_t length = PutLine(bytes.data(), number, line);
+  const std::size_t length = PutLine(bytes.data(), number, text);
   std::size_t put = 0;
   while (put < length) {
     const std::size_t count =
@@ -482,18 +482,18 @@ inline std::size_t StatementThatFilled(std::size_t filled, const NumberAndBlank&
 // the lines' bytes are stored as bytes, which could be the stream's for all
 // the compiler knows, and every line would then wait for its position to
 // come back from memory.
-std::size_t PutLinesInWindow(TextStream& stream, std::span<const LineOfStatements> lines) noexcept {
+std::size_t PutLinesInWindow(TextStream& stream, std::span<const RecordRead> texts,
+                             const std::uint16_t* values) noexcept {
   std::uint8_t* const data = stream.Data;
   const std::size_t size = stream.BufferSize;
   const std::size_t room = std::min<std::size_t>(size, size + stream.BufferSlack - LineReach);
   std::size_t position = stream.BufferPos;
   std::size_t put = 0;
-  for (; put < lines.size(); ++put) {
-    const LineOfStatements& line = lines[put];
-    if (line.Value > 9999 || position > room) break;
-    const NumberAndBlank number = NumberAndBlankOf(line.Value);
-    if (position + number.Length + line.TextLength + 2 >= size) break;
-    position += PutLine(data + position, number, line);
+  for (; put < texts.size(); ++put) {
+    if (values[put] > 9999 || position > room) break;
+    const NumberAndBlank number = NumberAndBlankOf(values[put]);
+    if (position + number.Length + texts[put].TextLength + 2 >= size) break;
+    position += PutLine(data + position, number, texts[put]);
   }
   stream.BufferPos = static_cast<std::uint32_t>(position);
   return put;
@@ -501,35 +501,37 @@ std::size_t PutLinesInWindow(TextStream& stream, std::span<const LineOfStatement
 
 // One line, where the lines before it went: by statements, or in one pass
 // and then the statement whose byte fills the buffer hands it on.
-void WriteLine(TextStream& stream, const LineOfStatements& line, bool onePass,
+void WriteLine(TextStream& stream, std::uint32_t value, const RecordRead& text, bool onePass,
                const std::array<CodeLocation, 3>& sites) noexcept {
-  if (!onePass || line.Value > 9999) {
-    WriteLineByStatements(stream, line, sites);
+  if (!onePass || value > 9999) {
+    WriteLineByStatements(stream, value, text, sites);
   } else if (stream.BufferPos + LineReach > stream.BufferSize + stream.BufferSlack) {
-    WriteLineAcross(stream, NumberAndBlankOf(line.Value), line, sites);
+    WriteLineAcross(stream, NumberAndBlankOf(value), text, sites);
   } else {
-    const NumberAndBlank number = NumberAndBlankOf(line.Value);
+    const NumberAndBlank number = NumberAndBlankOf(value);
     std::uint8_t* start = stream.Data + stream.BufferPos;
-    stream.BufferPos += static_cast<std::uint32_t>(PutLine(start, number, line));
+    stream.BufferPos += static_cast<std::uint32_t>(PutLine(start, number, text));
     if (stream.BufferPos >= stream.BufferSize) HandOnAcross(stream, start, number, sites);
   }
 }
 
 }  // namespace
 
-void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
+void WriteLinesOfStatements(TextStream& stream, std::span<const RecordRead> texts,
+                            const std::uint16_t* values,
                             const std::array<CodeLocation, 3>& sites) noexcept {
   if (Layer.PendingError != IoError::None) {
-    if (!lines.empty()) stream.Statement = sites[0];  // the first statement does nothing
+    if (!texts.empty()) stream.Statement = sites[0];  // the first statement does nothing
     return;
   }
   // Where the device wants no statement ending, each line goes in one pass.
   const bool onePass = stream.Mode == StreamMode::Writing && stream.FlushHandler == nullptr;
   std::size_t next = 0;
-  while (next < lines.size()) {
-    if (onePass) next += PutLinesInWindow(stream, lines.subspan(next));
-    if (next == lines.size()) break;
-    WriteLine(stream, lines[next++], onePass, sites);
+  while (next < texts.size()) {
+    if (onePass) next += PutLinesInWindow(stream, texts.subspan(next), values + next);
+    if (next == texts.size()) break;
+    WriteLine(stream, values[next], texts[next], onePass, sites);
+    ++next;
     if (Layer.PendingError != IoError::None) return;  // the failed statement is under way
   }
   stream.Statement = sites[2];

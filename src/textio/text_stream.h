@@ -157,19 +157,15 @@ void SkipLine(TextStream& stream) noexcept;
 // Lines of three statements each, one after another, each statement named
 // with its site (sites) as it begins: WriteInteger of the line's value and
 // FinishStatement; WriteCharacter of a blank and FinishStatement; WriteText
-// of its text and EndLine, all with width 0. Where the device wants no
-// statement ending (no flush) a line is written in one pass, and the
-// statement whose byte fills the buffer hands it on; otherwise the
-// statements run one by one. It stops at the first statement that fails,
-// which then is the one under way (stream.Statement): the caller checks
-// there. A line's text is short: the bytes of a record's text read whole.
-struct LineOfStatements {
-  // The text, then bytes that are not written.
-  std::array<std::uint8_t, MaxRecordText> Text{};
-  std::uint32_t Value = 0;
-  std::uint8_t TextLength = 0;  // at most MaxRecordText
-};
-void WriteLinesOfStatements(TextStream& stream, std::span<const LineOfStatements> lines,
+// of its text and EndLine, all with width 0. The i-th line's value is
+// values[i] and its text the text of texts[i], a record's read whole (at
+// most MaxRecordText bytes). Where the device wants no statement ending (no
+// flush) a line is written in one pass, and the statement whose byte fills
+// the buffer hands it on; otherwise the statements run one by one. It
+// stops at the first statement that fails, which then is the one under way
+// (stream.Statement): the caller checks there.
+void WriteLinesOfStatements(TextStream& stream, std::span<const RecordRead> texts,
+                            const std::uint16_t* values,
                             const std::array<CodeLocation, 3>& sites) noexcept;
 
 // Records of the given shape read whole from the bytes the stream holds

@@ -211,15 +211,14 @@ void WriteLineByStatements(textio::TextStream& stream, std::uint32_t value,
   textio::EndLine(stream);
 }
 
-// The line of the value and a text of at most 16 bytes, the bytes after
-// the text other than blanks, so that a line that wrote them shows.
-textio::LineOfStatements LineOf(std::uint32_t value, const std::string& text) {
-  textio::LineOfStatements line;
-  line.Value = value;
-  line.TextLength = static_cast<std::uint8_t>(text.size());
-  line.Text.fill('#');
-  std::copy(text.begin(), text.end(), line.Text.begin());
-  return line;
+// A record's text of at most 16 bytes, the bytes after it other than
+// blanks, so that a line that wrote them shows.
+textio::RecordRead TextOf(const std::string& text) {
+  textio::RecordRead read;
+  read.TextLength = text.size();
+  read.Text.fill('#');
+  std::copy(text.begin(), text.end(), read.Text.begin());
+  return read;
 }
 
 // Lines of every width from every position of the buffer, on a disk file,
@@ -227,13 +226,13 @@ textio::LineOfStatements LineOf(std::uint32_t value, const std::string& text) {
 // every statement: the same hand-ons and flushes as the statements,
 // minutes of four digits and more included.
 TEST(LineOfStatementsTest, HandsOnWhatTheStatementsHandOn) {
-  const std::uint32_t values[] = {0, 7, 10, 99, 100, 999, 1000, 1440, 9999, 10000, 4294967295u};
+  const std::uint16_t values[] = {0, 7, 10, 99, 100, 999, 1000, 1440, 9999, 10000, 65535};
   const std::string texts[] = {
       "", "3", "0612", "0612345678", "0612345", std::string(15, 'y'), std::string(16, 'x')};
   const std::pair<bool, bool> kinds[] = {{false, false}, {false, true}, {true, false}};
   for (const auto& [device, windows] : kinds) {
     for (int before = 0; before < 130; ++before) {
-      for (const std::uint32_t value : values) {
+      for (const std::uint16_t value : values) {
         for (const std::string& text : texts) {
           Writer line(device, windows);
           Writer items(device, windows);
@@ -243,8 +242,9 @@ TEST(LineOfStatementsTest, HandsOnWhatTheStatementsHandOn) {
             textio::FinishStatement(writer->Stream);
           }
           // Twice: the second line starts where the first left the buffer.
-          const textio::LineOfStatements twice[] = {LineOf(value, text), LineOf(value, text)};
-          textio::WriteLinesOfStatements(line.Stream, twice, LineSites);
+          const textio::RecordRead twice[] = {TextOf(text), TextOf(text)};
+          const std::uint16_t twiceValue[] = {value, value};
+          textio::WriteLinesOfStatements(line.Stream, twice, twiceValue, LineSites);
           WriteLineByStatements(items.Stream, value, text);
           WriteLineByStatements(items.Stream, value, text);
           EXPECT_EQ(textio::PendingIoError(), 0);
@@ -274,8 +274,9 @@ TEST(LineOfStatementsTest, AFailedHandOnLeavesItsStatementUnderWay) {
       textio::WriteText(writer.Stream, std::string(static_cast<std::size_t>(before), '.'), 0);
       textio::FinishStatement(writer.Stream);
       writer.Device.FailWith = textio::IoError::DiskFull;
-      const textio::LineOfStatements line[] = {LineOf(1440, text)};
-      textio::WriteLinesOfStatements(writer.Stream, line, LineSites);
+      const textio::RecordRead line[] = {TextOf(text)};
+      const std::uint16_t minutes = 1440;
+      textio::WriteLinesOfStatements(writer.Stream, line, &minutes, LineSites);
       EXPECT_EQ(textio::PendingIoError(), failing < 3 ? textio::IoError::DiskFull : 0)
           << before << " bytes before" << (windows ? " in windows" : "");
       if (failing < 3) {
