@@ -10,8 +10,6 @@ namespace billing {
 
 namespace {
 
-constexpr std::uint16_t MostBilledMinutes = 1440;  // a whole day
-
 // The charge of one peak-time call of a given length, by kind, as its own
 // six-byte operations give it, unpacked: worked out once, when the program
 // is built.
@@ -84,20 +82,26 @@ constexpr std::uint64_t AddAnyPositive(std::uint64_t a, std::uint64_t b) noexcep
   return exponent << 48 | (working & ~std::uint64_t{0xFF});
 }
 
-// The same sum of a term to a total. Most are of a total of a larger
-// exponent that neither carries nor rounds up to the next power of two:
-// the total's exponent stays, and of each sum only the working value waits
-// for the one before.
-constexpr std::uint64_t AddPositive(std::uint64_t term, std::uint64_t total) noexcept {
+// The same sum of a term to a total whose exponent and working value are
+// apart, where it is plain: the total's exponent is larger, and the sum
+// neither carries nor rounds up to the next power of two, so that the
+// exponent stays. False, and nothing changed, where it is not.
+constexpr bool AddPlainly(std::uint64_t term, std::uint64_t exponent,
+                          std::uint64_t& working) noexcept {
   constexpr std::uint64_t Working = textio::WorkingLimit - 1;
-  const std::uint64_t exponent = total >> 48;
   const std::uint64_t termExponent = term >> 48;
+  if (termExponent >= exponent) return false;
   const std::uint64_t difference = exponent - termExponent;
-  const std::uint64_t plain =
-      (total & Working) + ((term & Working) >> (difference < 63 ? difference : 63));
-  if (termExponent < exponent && plain < textio::WorkingLimit - 0x80) [[likely]] {
-    return exponent << 48 | ((plain + 0x80) & ~std::uint64_t{0xFF});
-  }
+  const std::uint64_t plain = working + ((term & Working) >> (difference < 63 ? difference : 63));
+  if (plain >= textio::WorkingLimit - 0x80) return false;
+  working = (plain + 0x80) & ~std::uint64_t{0xFF};
+  return true;
+}
+
+constexpr std::uint64_t AddPositive(std::uint64_t term, std::uint64_t total) noexcept {
+  const std::uint64_t exponent = total >> 48;
+  std::uint64_t working = total & (textio::WorkingLimit - 1);
+  if (AddPlainly(term, exponent, working)) return exponent << 48 | working;
   return AddAnyPositive(term, total);
 }
 
@@ -124,54 +128,33 @@ static_assert(AddsAsUnpacked(WordOf(200, AllBitsSet), WordOf(160, TopBit)) &&
 
 // The running charge with the terms added, in their order.
 struct RunningCharge {
-  textio::UnpackedReal Total;
+  std::uint64_t Total = 0;  // as a word
   ChargeOverflow Overflow = ChargeOverflow::None;
 };
 
-// A term of a length no call bills, by the operations themselves.
-void AddRareTerm(RunningCharge& charge, std::uint16_t minutes, bool mobile) noexcept {
-  const PeakTerm term = TermOf(minutes);
-  if (mobile & term.Mobile.Overflow) {
-    charge.Overflow = ChargeOverflow::Multiply;
-    return;
-  }
-  const textio::UnpackedResult sum =
-      textio::AddUnpacked(mobile ? term.Mobile.Value : term.Landline, charge.Total);
-  if (sum.Overflow) {
-    charge.Overflow = ChargeOverflow::Add;
-    return;
-  }
-  charge.Total = sum.Value;
-}
-
 // The terms and the total are canonical values, so each sum is bit for bit
 // what RealAdd of the packed term and total gives. The sums form one chain,
-// each waiting for the one before: they go in a loop of their own, with the
-// kind and the length of every term looked up as data.
-void AddTerms(RunningCharge& charge, std::span<const std::uint16_t> terms,
-              std::uint16_t mobileTerm) noexcept {
+// each waiting for the one before: they go in a loop of their own, each
+// term looked up by its place in the table. Most are plain (AddPlainly):
+// of each only the working value waits for the one before.
+void AddTerms(RunningCharge& charge, std::span<const std::uint16_t> terms) noexcept {
+  constexpr std::uint64_t Working = textio::WorkingLimit - 1;
   if (charge.Overflow != ChargeOverflow::None) return;
-  std::uint64_t total = WordOf(charge.Total);
+  std::uint64_t exponent = charge.Total >> 48;
+  std::uint64_t working = charge.Total & Working;
   for (const std::uint16_t waiting : terms) {
-    const bool mobile = (waiting & mobileTerm) != 0;
-    const std::uint16_t minutes = waiting & static_cast<std::uint16_t>(~mobileTerm);
-    if (minutes > MostBilledMinutes) [[unlikely]] {
-      charge.Total = ValueOf(total);
-      AddRareTerm(charge, minutes, mobile);
-      if (charge.Overflow != ChargeOverflow::None) return;
-      total = WordOf(charge.Total);
+    const std::uint64_t term = PeakTermWords[waiting];
+    if (AddPlainly(term, exponent, working)) [[likely]]
       continue;
-    }
-    const std::uint64_t term = PeakTermWords[TermLengths * mobile + minutes];
-    const std::uint64_t sum = AddPositive(term, total);
+    const std::uint64_t sum = AddAnyPositive(term, exponent << 48 | working);
     if ((sum >> 48) > textio::LargestExponent) [[unlikely]] {
-      charge.Total = ValueOf(total);
       charge.Overflow = ChargeOverflow::Add;
-      return;
+      break;
     }
-    total = sum;
+    exponent = sum >> 48;
+    working = sum & Working;
   }
-  charge.Total = ValueOf(total);
+  charge.Total = exponent << 48 | working;
 }
 
 }  // namespace
@@ -342,7 +325,7 @@ void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noe
     if (waitingCount_ > waiting_.size() - LaneCount) AddWaitingTerms();
     std::uint16_t terms[LaneCount];
     std::uint16_t peaks[LaneCount];
-    const Lanes termLanes = billed | (mobile & static_cast<std::int16_t>(MobileTerm));
+    const Lanes termLanes = billed + (mobile & MobileTerms);
     std::memcpy(terms, &termLanes, sizeof terms);
     std::memcpy(peaks, &peak, sizeof peaks);
     std::size_t waiting = waitingCount_;
@@ -360,7 +343,7 @@ void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noe
 
 void CallFigures::AddWaitingTerms() noexcept {
   RunningCharge charge{total_, overflow_};
-  AddTerms(charge, std::span(waiting_).first(waitingCount_), MobileTerm);
+  AddTerms(charge, std::span(waiting_).first(waitingCount_));
   total_ = charge.Total;
   overflow_ = charge.Overflow;
   waitingCount_ = 0;
@@ -368,8 +351,8 @@ void CallFigures::AddWaitingTerms() noexcept {
 
 PeakChargeResult CallFigures::Charge() const noexcept {
   RunningCharge charge{total_, overflow_};
-  AddTerms(charge, std::span(waiting_).first(waitingCount_), MobileTerm);
-  return {textio::Pack(charge.Total), charge.Overflow};
+  AddTerms(charge, std::span(waiting_).first(waitingCount_));
+  return {textio::Pack(ValueOf(charge.Total)), charge.Overflow};
 }
 
 }  // namespace billing

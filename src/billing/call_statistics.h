@@ -32,6 +32,10 @@ struct CallColumns {
   std::array<std::uint8_t, Capacity> Lengths{};
 };
 
+// No call bills more than a whole day.
+inline constexpr std::uint16_t MostBilledMinutes = 24 * 60;
+static_assert(BilledMinutes({0, 0, 1}, {0, 0, 0}) == MostBilledMinutes);
+
 struct MinutesByKind {
   std::uint64_t Mobile = 0;
   std::uint64_t Landline = 0;
@@ -65,7 +69,7 @@ class CallFigures {
     const std::uint64_t mobileMask = 0 - std::uint64_t{mobile};
     minutes_.Mobile += minutes & mobileMask;
     minutes_.Landline += minutes & ~mobileMask;
-    waiting_[waitingCount_] = static_cast<std::uint16_t>(minutes | (mobile ? MobileTerm : 0));
+    waiting_[waitingCount_] = static_cast<std::uint16_t>(minutes + (MobileTerms & (0u - mobile)));
     waitingCount_ += peak;
     if (waitingCount_ == waiting_.size()) AddWaitingTerms();
     return minutes;
@@ -82,16 +86,18 @@ class CallFigures {
   PeakChargeResult Charge() const noexcept;
 
  private:
-  // A waiting term: the call's minutes, and this bit for a mobile number.
-  static constexpr std::uint16_t MobileTerm = 0x8000;
+  // A waiting term: the call's minutes, and this many more for a mobile
+  // number.
+  static constexpr std::uint16_t MobileTerms = MostBilledMinutes + 1;
 
   void AddWaitingTerms() noexcept;
 
   std::uint64_t calls_ = 0;
   std::uint64_t peakCalls_ = 0;
   MinutesByKind minutes_;
-  // The running charge, kept unpacked between additions.
-  textio::UnpackedReal total_;
+  // The running charge, kept unpacked between additions: its exponent
+  // above its working value (0 for zero).
+  std::uint64_t total_ = 0;
   ChargeOverflow overflow_ = ChargeOverflow::None;
   std::array<std::uint16_t, 256> waiting_{};
   std::size_t waitingCount_ = 0;
