@@ -28,13 +28,14 @@ struct ByteClasses {
 };
 
 // A scan under way: the bytes, how many of them the records taken so far
-// took, and the records. Each unit keeps the count in a local while it
-// scans: the records' bytes are stored as bytes, which could be the
-// count's for all the compiler knows, and every record would then wait
-// for the count to come back from memory.
+// took, and the records. Each unit works on a copy of its own while it
+// scans: the records' bytes are stored as bytes, which could be the scan's
+// for all the compiler knows, and every record would then wait for the
+// count of bytes taken to come back from memory, and read the shape and
+// the places again.
 struct Scanning {
   std::span<const std::uint8_t> Bytes;
-  const RecordShape& Shape;
+  RecordShape Shape;
   std::span<RecordRead> Records;
   std::size_t Taken = 0;
 
@@ -186,11 +187,12 @@ template <std::size_t Fields>
 std::size_t ScanByWords(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  std::size_t taken = scanning.Taken;
-  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
-    const std::uint8_t* p = scanning.Bytes.data() + taken;
+  const Scanning local = scanning;
+  std::size_t taken = local.Taken;
+  for (; count < local.Records.size() && local.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = local.Bytes.data() + taken;
     ClassifyWords(p, classes);
-    const std::size_t length = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    const std::size_t length = Decode<Fields>(p, classes, local.Shape, local.Records[count]);
     if (length == 0) break;
     taken += length;
   }
@@ -234,11 +236,12 @@ template <std::size_t Fields>
 __attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  std::size_t taken = scanning.Taken;
-  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
-    const std::uint8_t* p = scanning.Bytes.data() + taken;
+  const Scanning local = scanning;
+  std::size_t taken = local.Taken;
+  for (; count < local.Records.size() && local.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = local.Bytes.data() + taken;
     ClassifySse(p, classes);
-    const std::size_t length = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
+    const std::size_t length = Decode<Fields>(p, classes, local.Shape, local.Records[count]);
     if (length == 0) break;
     taken += length;
   }
@@ -263,21 +266,16 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline __m256i ClassifyAvx(const
   classes.Returns = static_cast<std::uint32_t>(_mm256_movemask_epi8(returns));
   classes.Feeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds));
   classes.Controls = static_cast<std::uint32_t>(_mm256_movemask_epi8(controls));
-  // The digit values, moved up a byte across the two lanes for the tens.
-  const __m256i digitValues = _mm256_and_si256(fromZero, digits);
-  const __m256i lowLaneUp = _mm256_permute2x128_si256(digitValues, digitValues, 0x08);
-  const __m256i tens = _mm256_alignr_epi8(digitValues, lowLaneUp, 15);
-  const __m256i twice = _mm256_add_epi8(tens, tens);
-  const __m256i four = _mm256_add_epi8(twice, twice);
-  const __m256i values =
-      _mm256_add_epi8(digitValues, _mm256_add_epi8(twice, _mm256_add_epi8(four, four)));
-  return values;
+  // Each byte less '0': the value of a digit. The values of the fields are
+  // made from the digits alone, once the line's form is known.
+  return fromZero;
 }
 
 // The plain fields' lines of a count of fields, one for each choice of one
 // digit or two in every field (bit i: field i has two): where its fields
-// end, and where each field's value lies among 32 bytes, as shuffles of
-// their lower and upper half (0x80: none).
+// end, and where each field's digits lie among 32 bytes, the last digit and
+// the one before it (none for a field of one digit) side by side, as
+// shuffles of their lower and upper half (0x80: none).
 struct LineForm {
   std::uint32_t Ends = 0;
   alignas(16) std::array<std::uint8_t, 16> Lower{};
@@ -295,8 +293,12 @@ constexpr auto LineForms = [] {
       const std::size_t end = at + 1 + ((form >> i) & 1);
       forms[form].Ends |= std::uint32_t{1} << end;
       const std::size_t last = end - 1;
-      (last < 16 ? forms[form].Lower[i] : forms[form].Upper[i]) =
+      (last < 16 ? forms[form].Lower[2 * i] : forms[form].Upper[2 * i]) =
           static_cast<std::uint8_t>(last % 16);
+      if ((form >> i) & 1) {
+        (last - 1 < 16 ? forms[form].Lower[2 * i + 1] : forms[form].Upper[2 * i + 1]) =
+            static_cast<std::uint8_t>((last - 1) % 16);
+      }
       at = end + 1;
     }
   }
@@ -305,25 +307,30 @@ constexpr auto LineForms = [] {
 
 // The fields' line told by its form: the digits before each end say which
 // form it must be (pext gathers them in order), and the line is plain when
-// its ends are that form's and every other byte of it is a digit. The
-// values come by two shuffles of the values of the bytes.
+// its ends are that form's and every other byte of it is a digit. Two
+// shuffles put each field's digits side by side, and one multiply-add
+// makes its value of them.
 template <std::size_t Fields>
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline std::size_t DecodeByForm(
-    const std::uint8_t* p, const ByteClasses& classes, __m256i byteValues, const RecordShape& shape,
-    RecordRead& record) noexcept {
+    const std::uint8_t* p, const ByteClasses& classes, __m256i digitValues,
+    const RecordShape& shape, RecordRead& record) noexcept {
   const FieldLine line = FieldLineOf(classes);
   constexpr std::uint32_t FormMask = (std::uint32_t{1} << Fields) - 1;
   const std::uint32_t form = _pext_u32(line.Digits << 2, line.Ends) & FormMask;
   const LineForm& expected = LineForms<Fields>[form];
   if (((line.Ends == expected.Ends) & ((line.Digits | line.Blanks) == line.Line)) == 0) return 0;
-  const __m128i lower = _mm256_castsi256_si128(byteValues);
-  const __m128i upper = _mm256_extracti128_si256(byteValues, 1);
-  const __m128i gathered = _mm_or_si128(
+  const __m128i lower = _mm256_castsi256_si128(digitValues);
+  const __m128i upper = _mm256_extracti128_si256(digitValues, 1);
+  const __m128i digits = _mm_or_si128(
       _mm_shuffle_epi8(lower,
                        _mm_load_si128(reinterpret_cast<const __m128i*>(expected.Lower.data()))),
       _mm_shuffle_epi8(upper,
                        _mm_load_si128(reinterpret_cast<const __m128i*>(expected.Upper.data()))));
-  const auto values = static_cast<std::uint64_t>(_mm_cvtsi128_si64(gathered));
+  // The last digit once and the one before it ten times, a field to each
+  // 16-bit lane, then a byte each.
+  const __m128i fields = _mm_maddubs_epi16(digits, _mm_set1_epi16(10 << 8 | 1));
+  const auto values =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(fields, fields)));
   return FinishRecord<Fields>(p, classes, line.LineEnd, values, shape, record);
 }
 
@@ -331,12 +338,13 @@ template <std::size_t Fields>
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  std::size_t taken = scanning.Taken;
-  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
-    const std::uint8_t* p = scanning.Bytes.data() + taken;
+  const Scanning local = scanning;
+  std::size_t taken = local.Taken;
+  for (; count < local.Records.size() && local.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = local.Bytes.data() + taken;
     const __m256i values = ClassifyAvx(p, classes);
     const std::size_t length =
-        DecodeByForm<Fields>(p, classes, values, scanning.Shape, scanning.Records[count]);
+        DecodeByForm<Fields>(p, classes, values, local.Shape, local.Records[count]);
     if (length == 0) break;
     taken += length;
   }
