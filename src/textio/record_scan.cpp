@@ -334,21 +334,74 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline std::size_t DecodeByForm(
   return FinishRecord<Fields>(p, classes, line.LineEnd, values, shape, record);
 }
 
+// Where records begin, from the CRs alone: a record of the plain form lies
+// within its first 32 bytes and ends two bytes after its second CR, where
+// the next begins. Found apart from reading each record, the places let
+// the records be read side by side, none waiting for the one before to be
+// read. A record that the scan takes ends just there (its fields' line at
+// its first CR, its text's line at the next), so the places are right up
+// to the first record it declines.
+constexpr std::size_t RecordsAtOnce = 64;
+constexpr std::size_t RecordSpan = 32;
+using ReturnWords = std::array<std::uint64_t, RecordsAtOnce * RecordSpan / 64 + 1>;
+
+// The CRs of the bytes ahead, a bit each, 64 to a word, as far as reach (at
+// most ahead, which is at least 64); the last 64 bytes ahead give the last
+// word.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline void FindReturns(
+    const std::uint8_t* bytes, std::size_t ahead, std::size_t reach,
+    ReturnWords& returns) noexcept {
+  const std::size_t words = (reach + 63) / 64;
+  for (std::size_t word = 0; word < words; ++word) {
+    const std::size_t at = std::min(64 * word, ahead - 64);
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+    const __m256i carriageReturn = _mm256_set1_epi8(CarriageReturn);
+    const auto lowMask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, carriageReturn)));
+    const auto highMask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, carriageReturn)));
+    returns[word] = (std::uint64_t{highMask} << 32 | lowMask) >> (64 * word - at);
+  }
+  returns[words] = 0;
+}
+
+// Where the record that begins at start would end, after its second CR.
+inline std::size_t EndOfRecordAt(const ReturnWords& returns, std::size_t start) noexcept {
+  const std::size_t word = start / 64;
+  const unsigned shift = start % 64;
+  const std::uint64_t from = returns[word] >> shift | (returns[word + 1] << 1) << (63 - shift);
+  const std::uint64_t second = from & (from - 1);
+  return start + static_cast<std::size_t>(std::countr_zero(second | std::uint64_t{1} << 63)) + 2;
+}
+
 template <std::size_t Fields>
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(Scanning& scanning) noexcept {
   ByteClasses classes;
-  std::size_t count = 0;
   const Scanning local = scanning;
-  std::size_t taken = local.Taken;
-  for (; count < local.Records.size() && local.Ahead(taken) >= RecordScanReach; ++count) {
-    const std::uint8_t* p = local.Bytes.data() + taken;
-    const __m256i values = ClassifyAvx(p, classes);
-    const std::size_t length =
-        DecodeByForm<Fields>(p, classes, values, local.Shape, local.Records[count]);
-    if (length == 0) break;
-    taken += length;
+  std::size_t count = 0;
+  ReturnWords returns;
+  while (count < local.Records.size()) {
+    const std::uint8_t* const bytes = local.Bytes.data() + scanning.Taken;
+    const std::size_t ahead = local.Bytes.size() - scanning.Taken;
+    if (ahead < RecordScanReach) break;
+    const std::size_t records = std::min(local.Records.size() - count, RecordsAtOnce);
+    FindReturns(bytes, ahead, std::min(ahead, records * RecordSpan), returns);
+    std::size_t start = 0;
+    std::size_t read = 0;
+    for (; read < records && ahead - start >= RecordScanReach; ++read) {
+      const std::size_t next = EndOfRecordAt(returns, start);
+      const std::uint8_t* p = bytes + start;
+      const __m256i values = ClassifyAvx(p, classes);
+      const bool taken =
+          DecodeByForm<Fields>(p, classes, values, local.Shape, local.Records[count + read]) != 0;
+      if (!taken) break;
+      start = next;
+    }
+    scanning.Taken += start;
+    count += read;
+    if (read < records) break;
   }
-  scanning.Taken = taken;
   return count;
 }
 

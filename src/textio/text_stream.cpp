@@ -416,8 +416,9 @@ void WriteLineByStatements(TextStream& stream, std::uint32_t value, const Record
 
 // The most bytes a line of a number below 10000 puts from where it starts:
 // the word of its number and blank, then all the text's bytes after them,
-// of which CR LF overwrite those past the text.
-constexpr std::size_t LineReach = 5 + MaxRecordText;
+// of which CR LF overwrite those past the text, and after a text of the
+// longest, CR LF.
+constexpr std::size_t LineReach = 5 + MaxRecordText + 2;
 static_assert(LineReach >= sizeof(NumberAndBlank::Bytes) && WindowSlack >= LineReach,
               "a line put at a window's end reaches no further than its slack");
 

@@ -14,9 +14,16 @@ namespace {
 constexpr std::uint8_t Highest[] = {23, 59, 59, 23, 59, 59};
 constexpr textio::RecordShape Clock{Highest, 10};
 
-std::span<const std::uint8_t> BytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+// The text's bytes in memory of their own, exactly as long, so that the
+// sanitized build sees a scan that reads past them.
+struct BytesOf {
+  explicit BytesOf(const std::string& text) : Bytes(text.begin(), text.end()) {}
+  operator std::span<const std::uint8_t>() const { return Bytes; }
+  std::span<const std::uint8_t> subspan(std::size_t at) const {
+    return std::span<const std::uint8_t>(Bytes).subspan(at);
+  }
+  std::vector<std::uint8_t> Bytes;
+};
 
 // What the items read from the same bytes, one statement at a time: each
 // field by ReadIntegerField, kept when it is there and in its range.
@@ -204,15 +211,7 @@ TEST(RecordScanTest, RandomRecordsOfThePlainFormReadAsTheItemsReadThem) {
 // Many records at once are the single records one after another: the
 // same records, up to the first declined, the room for records or the
 // reach of the bytes, whichever comes first.
-TEST(RecordScanTest, ManyAtOnceAreOneAfterAnother) {
-  std::mt19937 random(11);
-  std::string log;
-  for (int i = 0; i < 300; ++i) {
-    log += std::to_string(random() % 24) + " " + std::to_string(random() % 60) + " 5 " +
-           std::to_string(random() % 24) + " 0 " + std::to_string(random() % 60) + "\r\n" +
-           std::string(random() % 11, static_cast<char>('0' + random() % 10)) + "\r\n";
-    if (i == 250) log += "\r\n";  // a blank line: the items' business
-  }
+void ExpectManyAsOneByOne(const std::string& log) {
   for (const textio::ScanUnit unit : Units()) {
     for (const std::size_t room :
          {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{400}}) {
@@ -230,13 +229,34 @@ TEST(RecordScanTest, ManyAtOnceAreOneAfterAnother) {
       std::vector<textio::RecordRead> many(room);
       const textio::RecordsScanned scanned =
           textio::ScanRecordsWith(unit, BytesOf(log), Clock, many);
-      EXPECT_EQ(scanned.Records, singles) << "room " << room;
+      EXPECT_EQ(scanned.Records, singles) << "room " << room << ", " << log.size() << " bytes";
       EXPECT_EQ(scanned.Bytes, at) << "room " << room;
       for (std::size_t i = 0; i < singles; ++i) {
         EXPECT_EQ(many[i].Fields, one[i].Fields);
         EXPECT_EQ(many[i].TextLength, one[i].TextLength);
       }
     }
+  }
+}
+
+std::string RandomLog(std::mt19937& random, int records) {
+  std::string log;
+  for (int i = 0; i < records; ++i) {
+    log += std::to_string(random() % 24) + " " + std::to_string(random() % 60) + " 5 " +
+           std::to_string(random() % 24) + " 0 " + std::to_string(random() % 60) + "\r\n" +
+           std::string(random() % 11, static_cast<char>('0' + random() % 10)) + "\r\n";
+  }
+  return log;
+}
+
+TEST(RecordScanTest, ManyAtOnceAreOneAfterAnother) {
+  std::mt19937 random(11);
+  // A blank line after the first 251: the items' business.
+  ExpectManyAsOneByOne(RandomLog(random, 251) + "\r\n" + RandomLog(random, 49));
+  // Logs that end in records, each as many bytes as it is, so that a scan
+  // that reads past the end is seen by the sanitized build.
+  for (const int records : {2, 3, 5, 40, 63, 64, 65, 70, 130}) {
+    ExpectManyAsOneByOne(RandomLog(random, records));
   }
 }
 
