@@ -1,16 +1,16 @@
 // The benchmark's floor: the job of the program done in one tight pass, with
 // nothing of its dialogue, streams or checks. It reads hivasok.txt 256 KiB
-// at a time, takes records of the plain form the generator writes (six
-// fields of one or two digits with one blank between them, CR LF, the
-// number, CR LF) with no test of anything else, finds the number's end with
-// one vector compare where the processor has one, writes percek.txt 1 MiB
-// at a time and prints the five summary lines. The benchmark checks that it
-// writes the same percek.txt as the program.
+// at a time and takes its records by the program's own scan of records of
+// the plain form, the fastest way through a record there is here, with no
+// way for any other record (the generator writes none); the figures take
+// the calls 64 at a time, as the program's do; each minutes line is the
+// word of its number and blank from a table, the number's bytes and CR LF;
+// it writes percek.txt 1 MiB at a time and prints the five summary lines.
+// The benchmark checks that it writes the same percek.txt as the program.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,24 +18,19 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "billing/call_rules.h"
 #include "billing/call_statistics.h"
 #include "textio/decimal_digits.h"
 #include "textio/fixed_text.h"
+#include "textio/record_scan.h"
 
 namespace {
 
 constexpr std::size_t ReadSize = std::size_t{256} * 1024;
 constexpr std::size_t WriteSize = std::size_t{1024} * 1024;
-// No record of the plain form is longer; the bytes past a record are read
-// as a whole word or vector.
-constexpr std::size_t Reach = 64;
+// No line is longer: the word of a number and blank, 16 bytes of text, CR LF.
+constexpr std::size_t LineReach = 8 + textio::MaxRecordText + 2;
 
-std::vector<std::uint8_t> Out(WriteSize + Reach);
+std::vector<std::uint8_t> Out(WriteSize + billing::CallColumns::Capacity * LineReach);
 std::size_t OutEnd = 0;
 
 void Flush(int handle) {
@@ -48,29 +43,27 @@ void Flush(int handle) {
   OutEnd = 0;
 }
 
-// One or two digits at p, and the byte after them: the value, and p moved
-// past the field and its separator.
-inline std::uint8_t Field(const std::uint8_t*& p) {
-  const unsigned first = p[0] - unsigned{'0'};
-  const unsigned second = p[1] - unsigned{'0'};
-  const bool two = second <= 9;
-  p += 2 + two;
-  return static_cast<std::uint8_t>(two ? first * 10 + second : first);
-}
+// The digits of every count of minutes a call bills and a blank after them,
+// as the first bytes of 8, and how many.
+struct MinutesText {
+  std::array<std::uint8_t, 8> Bytes{};
+  std::size_t Length = 0;
+};
+const auto MinutesTexts = [] {
+  std::vector<MinutesText> texts(billing::MostBilledMinutes + 1);
+  for (std::uint16_t minutes = 0; minutes < texts.size(); ++minutes) {
+    std::array<std::uint8_t, 8> digits{};
+    const std::uint8_t* first = textio::FormatDecimal(minutes, digits.data() + 4);
+    const std::size_t count = static_cast<std::size_t>(digits.data() + 4 - first);
+    std::memcpy(texts[minutes].Bytes.data(), first, count);
+    texts[minutes].Bytes[count] = ' ';
+    texts[minutes].Length = count + 1;
+  }
+  return texts;
+}();
 
-// The count of bytes before the number's CR.
-inline std::size_t NumberLength(const std::uint8_t* p) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const unsigned returns =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-  return static_cast<std::size_t>(std::countr_zero(returns | 0x10000u));
-#else
-  std::size_t length = 0;
-  while (p[length] != '\r') ++length;
-  return length;
-#endif
-}
+constexpr std::uint8_t Highest[] = {23, 59, 59, 23, 59, 59};
+constexpr textio::RecordShape Record{Highest, billing::PhoneNumber::Capacity};
 
 }  // namespace
 
@@ -79,41 +72,49 @@ int main() {
   const int minutesFile = ::open("percek.txt", O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (log < 0 || minutesFile < 0) return 2;
   billing::CallFigures figures;
-  std::vector<std::uint8_t> buffer(ReadSize + 3 * Reach);
+  // Room for a read and what the one before left, and for the scan's reach
+  // past the last record, zeros.
+  std::vector<std::uint8_t> buffer(ReadSize + 2 * textio::RecordScanReach);
+  std::array<textio::RecordRead, billing::CallColumns::Capacity> batch;
+  billing::CallColumns calls;
+  std::array<std::uint16_t, billing::CallColumns::Capacity> billed{};
   std::size_t kept = 0;
   for (bool ended = false; !ended;) {
     const ssize_t n = ::read(log, buffer.data() + kept, ReadSize);
     if (n < 0) return 3;
     ended = n == 0;
-    const std::uint8_t* p = buffer.data();
-    const std::uint8_t* end = buffer.data() + kept + static_cast<std::size_t>(n);
-    // Records with a whole reach of bytes behind them; at the end of the
-    // log, every record (the buffer's spare room is zeros).
-    const std::uint8_t* limit = ended ? end : end - Reach;
-    std::memset(buffer.data() + kept + n, 0, Reach);
-    billing::CallRecord call;
-    while (p < limit) {
-      call.Start = {Field(p), Field(p), Field(p)};
-      call.Finish = {Field(p), Field(p), Field(p)};
-      ++p;  // the LF
-      const std::size_t length = NumberLength(p);
-      call.Number.Length = static_cast<std::uint8_t>(length);
-      std::memcpy(call.Number.Characters.data(), p, billing::PhoneNumber::Capacity);
-      const unsigned minutes = figures.Add(call);
-      std::uint8_t* out = Out.data() + OutEnd;
-      std::uint8_t* digits = textio::FormatDecimal(minutes, out + 4);
-      const std::size_t count = static_cast<std::size_t>(out + 4 - digits);
-      std::memmove(out, digits, 4);
-      out[count] = ' ';
-      std::memcpy(out + count + 1, p, 16);
-      out[count + 1 + length] = '\r';
-      out[count + 2 + length] = '\n';
-      OutEnd += count + 3 + length;
-      if (OutEnd > WriteSize) Flush(minutesFile);
-      p += length + 2;
+    const std::size_t size = kept + static_cast<std::size_t>(n);
+    // At the end of the log the last records have the reach of zeros after
+    // them; until then, they wait for the next read.
+    std::memset(buffer.data() + size, 0, textio::RecordScanReach);
+    const std::size_t scanned = ended ? size + textio::RecordScanReach : size;
+    std::size_t at = 0;
+    for (;;) {
+      const textio::RecordsScanned taken = textio::ScanRecords(
+          std::span<const std::uint8_t>(buffer).subspan(at, scanned - at), Record, batch);
+      if (taken.Records == 0) break;
+      at += taken.Bytes;
+      calls.Count = taken.Records;
+      for (std::size_t i = 0; i < taken.Records; ++i) {
+        std::memcpy(&calls.Times[i], batch[i].Fields.data(), sizeof calls.Times[i]);
+        std::memcpy(&calls.FirstTwo[i], batch[i].Text.data(), sizeof calls.FirstTwo[i]);
+        calls.Lengths[i] = static_cast<std::uint8_t>(batch[i].TextLength);
+      }
+      figures.AddCalls(calls, billed.data());
+      for (std::size_t i = 0; i < taken.Records; ++i) {
+        const MinutesText& minutes = MinutesTexts[billed[i]];
+        std::uint8_t* out = Out.data() + OutEnd;
+        std::memcpy(out, minutes.Bytes.data(), 8);
+        std::memcpy(out + minutes.Length, batch[i].Text.data(), textio::MaxRecordText);
+        const std::size_t length = minutes.Length + batch[i].TextLength;
+        out[length] = '\r';
+        out[length + 1] = '\n';
+        OutEnd += length + 2;
+      }
+      if (OutEnd > WriteSize) Flush(minutesFile);  // a batch past it fits the room after it
     }
-    kept = static_cast<std::size_t>(end - p);
-    std::memmove(buffer.data(), p, kept);
+    kept = size - at;
+    std::memmove(buffer.data(), buffer.data() + at, kept);
   }
   Flush(minutesFile);
   ::close(log);
