@@ -321,7 +321,8 @@ void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noe
     mobileMinutes += billed & mobile;
     landlineMinutes += billed & ~mobile;
     peakCalls += peak;
-    // The peak calls' terms join the list in their order.
+    // The peak calls' terms join the list in their order: with room for
+    // eight before, and never full after, as Add leaves it.
     if (waitingCount_ > waiting_.size() - LaneCount) AddWaitingTerms();
     std::uint16_t terms[LaneCount];
     std::uint16_t peaks[LaneCount];
@@ -334,6 +335,7 @@ void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noe
       waiting += peaks[i] & 1;
     }
     waitingCount_ = waiting;
+    if (waitingCount_ == waiting_.size()) AddWaitingTerms();
   }
   minutes_.Mobile += SumOf(mobileMinutes);
   minutes_.Landline += SumOf(landlineMinutes);

@@ -99,6 +99,8 @@ class CallFigures {
   // above its working value (0 for zero).
   std::uint64_t total_ = 0;
   ChargeOverflow overflow_ = ChargeOverflow::None;
+  // The peak calls' terms not yet added, in their order: never full
+  // between calls, so that a call may always put its own in.
   std::array<std::uint16_t, 256> waiting_{};
   std::size_t waitingCount_ = 0;
 };

@@ -245,3 +245,38 @@ TEST(AddCallsTest, EqualsAddingOneByOne) {
   EXPECT_EQ(columns.Minutes().Landline, single.Minutes().Landline);
   EXPECT_EQ(exact::Hex(columns.Charge().Total), exact::Hex(single.Charge().Total));
 }
+
+// Every call at peak time: the list of waiting terms fills exactly at the
+// end of an eight, and the calls after it in the same columns must find it
+// emptied, whatever the list held before.
+TEST(AddCallsTest, AListFilledByAnEightIsEmptiedForTheCallsAfterIt) {
+  const CallRecord call = Call(Peak, 2, Mobile);
+  const std::uint8_t times[8] = {call.Start.Hour,  call.Start.Minute,  call.Start.Second,
+                                 call.Finish.Hour, call.Finish.Minute, call.Finish.Second};
+  for (int before = 0; before < 256; ++before) {
+    billing::CallFigures columns;
+    billing::CallFigures single;
+    for (int i = 0; i < before; ++i) {
+      columns.Add(call);
+      single.Add(call);
+    }
+    billing::CallColumns calls;
+    calls.Count = 9;
+    for (std::size_t i = 0; i < calls.Count; ++i) {
+      std::memcpy(&calls.Times[i], times, sizeof times);
+      std::memcpy(&calls.FirstTwo[i], call.Number.Characters.data(), 2);
+      calls.Lengths[i] = call.Number.Length;
+      single.Add(call);
+    }
+    std::array<std::uint16_t, billing::CallColumns::Capacity> minutes{};
+    columns.AddCalls(calls, minutes.data());
+    // Nine more, one by one, after the columns.
+    for (int i = 0; i < 9; ++i) {
+      columns.Add(call);
+      single.Add(call);
+    }
+    ASSERT_EQ(exact::Hex(columns.Charge().Total), exact::Hex(single.Charge().Total))
+        << before << " waiting before";
+    ASSERT_EQ(columns.PeakCalls(), single.PeakCalls());
+  }
+}
