@@ -175,6 +175,20 @@ TEST(PeakChargeTest, EqualsTheOperationsCallByCall) {
   }
 }
 
+namespace {
+
+// The i-th call of the columns: its times' bytes as they lie in memory
+// (start hour, minute and second, finish hour, minute and second, and two
+// that do not count), and its number.
+void PutInColumns(billing::CallColumns& calls, std::size_t i, const std::uint8_t (&times)[8],
+                  const billing::PhoneNumber& number) {
+  std::memcpy(&calls.Times[i], times, sizeof times);
+  std::memcpy(&calls.FirstTwo[i], number.Characters.data(), 2);
+  calls.Lengths[i] = number.Length;
+}
+
+}  // namespace
+
 // Calls in columns, eight at a time, against the same calls added one by
 // one: every call's minutes and every figure, for counts that leave a part
 // of eight, numbers of every kind and length, and eights with a time that
@@ -228,9 +242,7 @@ TEST(AddCallsTest, EqualsAddingOneByOne) {
       call.Number = Number(numbers[random() % std::size(numbers)]);
       // A shorter number in the place of a longer one keeps its characters.
       if (random() % 8 == 0 && call.Number.Length > 0) --call.Number.Length;
-      std::memcpy(&calls.Times[i], times, sizeof times);
-      std::memcpy(&calls.FirstTwo[i], call.Number.Characters.data(), 2);
-      calls.Lengths[i] = call.Number.Length;
+      PutInColumns(calls, i, times, call.Number);
       records.push_back(call);
     }
     std::array<std::uint16_t, billing::CallColumns::Capacity> minutes{};
@@ -263,9 +275,7 @@ TEST(AddCallsTest, AListFilledByAnEightIsEmptiedForTheCallsAfterIt) {
     billing::CallColumns calls;
     calls.Count = 9;
     for (std::size_t i = 0; i < calls.Count; ++i) {
-      std::memcpy(&calls.Times[i], times, sizeof times);
-      std::memcpy(&calls.FirstTwo[i], call.Number.Characters.data(), 2);
-      calls.Lengths[i] = call.Number.Length;
+      PutInColumns(calls, i, times, call.Number);
       single.Add(call);
     }
     std::array<std::uint16_t, billing::CallColumns::Capacity> minutes{};
