@@ -15,24 +15,24 @@ namespace textio {
 namespace {
 
 // The classes of 32 bytes that the plain form needs, a bit per byte (bit i
-// for byte i): digits, blanks, CRs, LFs and control bytes (below 0x20); and for
+// for byte i): digits, blanks, CRs and control bytes (below 0x20); and for
 // every byte the value of the field of at most two digits that ends there
 // (its digit, and ten times the digit before it, if that is one).
 struct ByteClasses {
   std::uint32_t Digits = 0;
   std::uint32_t Blanks = 0;
   std::uint32_t Returns = 0;
-  std::uint32_t Feeds = 0;
   std::uint32_t Controls = 0;
   alignas(32) std::array<std::uint8_t, 32> Values{};
 };
 
 // A scan under way: the bytes, how many of them the records taken so far
-// took, and the records. Each unit works on a copy of its own while it
+// took, and the records. Each unit keeps the count in a local while it
 // scans: the records' bytes are stored as bytes, which could be the scan's
 // for all the compiler knows, and every record would then wait for the
-// count of bytes taken to come back from memory, and read the shape and
-// the places again.
+// count to come back from memory. The AVX2 unit works on a copy of the
+// whole, so that it reads the shape and the places only once; the others
+// read them as they go, which makes them no slower.
 struct Scanning {
   std::span<const std::uint8_t> Bytes;
   RecordShape Shape;
@@ -83,16 +83,14 @@ inline std::size_t FinishRecord(const std::uint8_t* p, const ByteClasses& classe
       record.Fields[i] = static_cast<std::uint8_t>(values >> (8 * i));
     }
   }
-  // The text's line ends at its first control byte, which must be a CR
-  // with a LF after it, as the fields' line's CR must be.
   const int textStart = lineEnd + 2;
   const int textEnd =
-      std::countr_zero((classes.Controls & (~std::uint32_t{0} << textStart)) | 0x80000000u);
+      std::countr_zero((classes.Returns & (~std::uint32_t{0} << textStart)) | 0x80000000u);
+  const std::uint32_t text = ((std::uint32_t{1} << textEnd) - 1) & (~std::uint32_t{0} << textStart);
   const std::size_t textLength = static_cast<std::size_t>(textEnd - textStart);
-  const std::uint64_t feeds = classes.Feeds;  // a LF past the 32 bytes is none
-  const bool plainText =
-      ((classes.Returns >> textEnd) & (feeds >> (textEnd + 1)) & (feeds >> (lineEnd + 1)) & 1) &
-      (textLength <= shape.TextLength);
+  const bool plainText = (p[lineEnd + 1] == LineFeed) & (textEnd < 31) &
+                         (p[textEnd + 1] == LineFeed) & ((classes.Controls & text) == 0) &
+                         (textLength <= shape.TextLength);
   std::memcpy(record.Text.data(), p + textStart, MaxRecordText);
   record.TextLength = textLength;
   return (inRange & plainText) ? static_cast<std::size_t>(textEnd + 2) : 0;
@@ -154,7 +152,7 @@ constexpr std::uint64_t BytesAtMost(std::uint64_t word, std::uint8_t high) noexc
 }
 
 void ClassifyWords(const std::uint8_t* p, ByteClasses& classes) noexcept {
-  classes.Digits = classes.Blanks = classes.Returns = classes.Feeds = classes.Controls = 0;
+  classes.Digits = classes.Blanks = classes.Returns = classes.Controls = 0;
   std::uint64_t before = 0;  // the digits of the word before, as values
   for (std::size_t i = 0; i < 4; ++i) {
     const std::uint64_t word = LoadLittleEndian(p + 8 * i);
@@ -163,7 +161,6 @@ void ClassifyWords(const std::uint8_t* p, ByteClasses& classes) noexcept {
     classes.Digits |= BitPerByte(digitMarks) << shift;
     classes.Blanks |= BitPerByte(BytesEqual(word, Blank)) << shift;
     classes.Returns |= BitPerByte(BytesEqual(word, CarriageReturn)) << shift;
-    classes.Feeds |= BitPerByte(BytesEqual(word, LineFeed)) << shift;
     classes.Controls |= BitPerByte(~BytesAtLeast(word, Blank) & ~word & Highs) << shift;
     // Digit values (0 where no digit), and each with ten times the one
     // before it; no byte carries into the next.
@@ -187,12 +184,11 @@ template <std::size_t Fields>
 std::size_t ScanByWords(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  const Scanning local = scanning;
-  std::size_t taken = local.Taken;
-  for (; count < local.Records.size() && local.Ahead(taken) >= RecordScanReach; ++count) {
-    const std::uint8_t* p = local.Bytes.data() + taken;
+  std::size_t taken = scanning.Taken;
+  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Bytes.data() + taken;
     ClassifyWords(p, classes);
-    const std::size_t length = Decode<Fields>(p, classes, local.Shape, local.Records[count]);
+    const std::size_t length = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
     if (length == 0) break;
     taken += length;
   }
@@ -206,7 +202,7 @@ std::size_t ScanByWords(Scanning& scanning) noexcept {
 // range's top is itself (unsigned, as the processor compares them).
 __attribute__((target("sse4.1,popcnt"))) inline void ClassifySse(const std::uint8_t* p,
                                                                  ByteClasses& classes) {
-  classes.Digits = classes.Blanks = classes.Returns = classes.Feeds = classes.Controls = 0;
+  classes.Digits = classes.Blanks = classes.Returns = classes.Controls = 0;
   __m128i before = _mm_setzero_si128();  // the digit values of the half before
   for (std::size_t half = 0; half < 2; ++half) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
@@ -214,13 +210,11 @@ __attribute__((target("sse4.1,popcnt"))) inline void ClassifySse(const std::uint
     const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(fromZero, _mm_set1_epi8(9)), fromZero);
     const __m128i blanks = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(Blank));
     const __m128i returns = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(CarriageReturn));
-    const __m128i feeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(LineFeed));
     const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(Blank - 1)), bytes);
     const std::size_t shift = 16 * half;
     classes.Digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digits)) << shift;
     classes.Blanks |= static_cast<std::uint32_t>(_mm_movemask_epi8(blanks)) << shift;
     classes.Returns |= static_cast<std::uint32_t>(_mm_movemask_epi8(returns)) << shift;
-    classes.Feeds |= static_cast<std::uint32_t>(_mm_movemask_epi8(feeds)) << shift;
     classes.Controls |= static_cast<std::uint32_t>(_mm_movemask_epi8(controls)) << shift;
     const __m128i digitValues = _mm_and_si128(fromZero, digits);
     const __m128i tens = _mm_alignr_epi8(digitValues, before, 15);
@@ -236,12 +230,11 @@ template <std::size_t Fields>
 __attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(Scanning& scanning) noexcept {
   ByteClasses classes;
   std::size_t count = 0;
-  const Scanning local = scanning;
-  std::size_t taken = local.Taken;
-  for (; count < local.Records.size() && local.Ahead(taken) >= RecordScanReach; ++count) {
-    const std::uint8_t* p = local.Bytes.data() + taken;
+  std::size_t taken = scanning.Taken;
+  for (; count < scanning.Records.size() && scanning.Ahead(taken) >= RecordScanReach; ++count) {
+    const std::uint8_t* p = scanning.Bytes.data() + taken;
     ClassifySse(p, classes);
-    const std::size_t length = Decode<Fields>(p, classes, local.Shape, local.Records[count]);
+    const std::size_t length = Decode<Fields>(p, classes, scanning.Shape, scanning.Records[count]);
     if (length == 0) break;
     taken += length;
   }
@@ -258,13 +251,11 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline __m256i ClassifyAvx(const
       _mm256_cmpeq_epi8(_mm256_min_epu8(fromZero, _mm256_set1_epi8(9)), fromZero);
   const __m256i blanks = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(Blank));
   const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CarriageReturn));
-  const __m256i feeds = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(LineFeed));
   const __m256i controls =
       _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(Blank - 1)), bytes);
   classes.Digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(digits));
   classes.Blanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(blanks));
   classes.Returns = static_cast<std::uint32_t>(_mm256_movemask_epi8(returns));
-  classes.Feeds = static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds));
   classes.Controls = static_cast<std::uint32_t>(_mm256_movemask_epi8(controls));
   // Each byte less '0': the value of a digit. The values of the fields are
   // made from the digits alone, once the line's form is known.
