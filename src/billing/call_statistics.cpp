@@ -48,12 +48,11 @@ constexpr textio::UnpackedReal ValueOf(std::uint64_t word) noexcept {
 
 // The terms of every length a call can bill as words, the landline ones
 // first, then the mobile ones: none of them overflows.
-constexpr std::size_t TermLengths = MostBilledMinutes + 1;
 constexpr auto PeakTermWords = [] {
-  std::array<std::uint64_t, 2 * TermLengths> words{};
+  std::array<std::uint64_t, std::size_t{2} * TermsOfAKind> words{};
   for (std::uint16_t minutes = 0; minutes <= MostBilledMinutes; ++minutes) {
     words[minutes] = WordOf(PeakTerms[minutes].Landline);
-    words[TermLengths + minutes] = WordOf(PeakTerms[minutes].Mobile.Value);
+    words[TermsOfAKind + minutes] = WordOf(PeakTerms[minutes].Mobile.Value);
   }
   return words;
 }();
@@ -115,9 +114,9 @@ constexpr std::uint64_t WordOf(std::uint64_t exponent, std::uint64_t working) no
 }
 constexpr std::uint64_t AllBitsSet = 0xFFFFFFFFFF00u;
 constexpr std::uint64_t TopBit = std::uint64_t{1} << 47;
-static_assert(AddsAsUnpacked(PeakTermWords[TermLengths + 3], PeakTermWords[2]) &&
-              AddsAsUnpacked(PeakTermWords[TermLengths + 1], 0) && AddsAsUnpacked(0, 0) &&
-              AddsAsUnpacked(PeakTermWords[TermLengths + 1], PeakTermWords[TermLengths + 1]) &&
+static_assert(AddsAsUnpacked(PeakTermWords[TermsOfAKind + 3], PeakTermWords[2]) &&
+              AddsAsUnpacked(PeakTermWords[TermsOfAKind + 1], 0) && AddsAsUnpacked(0, 0) &&
+              AddsAsUnpacked(PeakTermWords[TermsOfAKind + 1], PeakTermWords[TermsOfAKind + 1]) &&
               AddsAsUnpacked(PeakTermWords[1], WordOf(200, TopBit)));
 // A sum that rounds up to the next power of two: all 40 bits of the larger
 // one set, and the smaller one exactly at the rounding bit; one that carries
@@ -326,7 +325,7 @@ void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noe
     if (waitingCount_ > waiting_.size() - LaneCount) AddWaitingTerms();
     std::uint16_t terms[LaneCount];
     std::uint16_t peaks[LaneCount];
-    const Lanes termLanes = billed + (mobile & MobileTerms);
+    const Lanes termLanes = billed + (mobile & TermsOfAKind);
     std::memcpy(terms, &termLanes, sizeof terms);
     std::memcpy(peaks, &peak, sizeof peaks);
     std::size_t waiting = waitingCount_;

@@ -35,6 +35,9 @@ struct CallColumns {
 // No call bills more than a whole day.
 inline constexpr std::uint16_t MostBilledMinutes = 24 * 60;
 static_assert(BilledMinutes({0, 0, 1}, {0, 0, 0}) == MostBilledMinutes);
+// The peak terms of each kind, one for every count of minutes a call bills:
+// a waiting term is its place among the landline ones, then the mobile ones.
+inline constexpr std::uint16_t TermsOfAKind = MostBilledMinutes + 1;
 
 struct MinutesByKind {
   std::uint64_t Mobile = 0;
@@ -69,7 +72,7 @@ class CallFigures {
     const std::uint64_t mobileMask = 0 - std::uint64_t{mobile};
     minutes_.Mobile += minutes & mobileMask;
     minutes_.Landline += minutes & ~mobileMask;
-    waiting_[waitingCount_] = static_cast<std::uint16_t>(minutes + (MobileTerms & (0u - mobile)));
+    waiting_[waitingCount_] = static_cast<std::uint16_t>(minutes + (TermsOfAKind & (0u - mobile)));
     waitingCount_ += peak;
     if (waitingCount_ == waiting_.size()) AddWaitingTerms();
     return minutes;
@@ -86,10 +89,6 @@ class CallFigures {
   PeakChargeResult Charge() const noexcept;
 
  private:
-  // A waiting term: the call's minutes, and this many more for a mobile
-  // number.
-  static constexpr std::uint16_t MobileTerms = MostBilledMinutes + 1;
-
   void AddWaitingTerms() noexcept;
 
   std::uint64_t calls_ = 0;

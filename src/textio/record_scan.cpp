@@ -15,9 +15,11 @@ namespace textio {
 namespace {
 
 // The classes of 32 bytes that the plain form needs, a bit per byte (bit i
-// for byte i): digits, blanks, CRs and control bytes (below 0x20); and for
-// every byte the value of the field of at most two digits that ends there
-// (its digit, and ten times the digit before it, if that is one).
+// for byte i): digits, blanks, CRs and control bytes (below 0x20); and, for
+// the word and SSE4.1 units, for every byte the value of the field of at
+// most two digits that ends there (its digit, and ten times the digit
+// before it, if that is one). The AVX2 unit makes the values of the fields
+// alone, once it knows the line's form.
 struct ByteClasses {
   std::uint32_t Digits = 0;
   std::uint32_t Blanks = 0;
@@ -32,7 +34,7 @@ struct ByteClasses {
 // for all the compiler knows, and every record would then wait for the
 // count to come back from memory. The AVX2 unit works on a copy of the
 // whole, so that it reads the shape and the places only once; the others
-// read them as they go, which makes them no slower.
+// read them as they go (a copy made the word unit slower on arm64).
 struct Scanning {
   std::span<const std::uint8_t> Bytes;
   RecordShape Shape;
