@@ -29,8 +29,9 @@ constexpr std::size_t ReadSize = std::size_t{256} * 1024;
 constexpr std::size_t WriteSize = std::size_t{1024} * 1024;
 // No line is longer: the word of a number and blank, 16 bytes of text, CR LF.
 constexpr std::size_t LineReach = 8 + textio::MaxRecordText + 2;
+constexpr std::size_t BatchCapacity = 64;
 
-std::vector<std::uint8_t> Out(WriteSize + billing::CallColumns::Capacity * LineReach);
+std::vector<std::uint8_t> Out(WriteSize + BatchCapacity * LineReach);
 std::size_t OutEnd = 0;
 
 void Flush(int handle) {
@@ -62,8 +63,7 @@ const auto MinutesTexts = [] {
   return texts;
 }();
 
-constexpr std::uint8_t Highest[] = {23, 59, 59, 23, 59, 59};
-constexpr textio::RecordShape Record{Highest, billing::PhoneNumber::Capacity};
+constexpr textio::RecordShape Record{billing::CallFieldHighest, billing::PhoneNumber::Capacity};
 
 }  // namespace
 
@@ -75,9 +75,8 @@ int main() {
   // Room for a read and what the one before left, and for the scan's reach
   // past the last record, zeros.
   std::vector<std::uint8_t> buffer(ReadSize + 2 * textio::RecordScanReach);
-  std::array<textio::RecordRead, billing::CallColumns::Capacity> batch;
-  billing::CallColumns calls;
-  std::array<std::uint16_t, billing::CallColumns::Capacity> billed{};
+  std::array<textio::RecordRead, BatchCapacity> batch;
+  std::array<std::uint16_t, BatchCapacity> billed{};
   std::size_t kept = 0;
   for (bool ended = false; !ended;) {
     const ssize_t n = ::read(log, buffer.data() + kept, ReadSize);
@@ -94,13 +93,7 @@ int main() {
           std::span<const std::uint8_t>(buffer).subspan(at, scanned - at), Record, batch);
       if (taken.Records == 0) break;
       at += taken.Bytes;
-      calls.Count = taken.Records;
-      for (std::size_t i = 0; i < taken.Records; ++i) {
-        std::memcpy(&calls.Times[i], batch[i].Fields.data(), sizeof calls.Times[i]);
-        std::memcpy(&calls.FirstTwo[i], batch[i].Text.data(), sizeof calls.FirstTwo[i]);
-        calls.Lengths[i] = static_cast<std::uint8_t>(batch[i].TextLength);
-      }
-      figures.AddCalls(calls, billed.data());
+      figures.AddCalls(std::span(batch).first(taken.Records), billed.data());
       for (std::size_t i = 0; i < taken.Records; ++i) {
         const MinutesText& minutes = MinutesTexts[billed[i]];
         std::uint8_t* out = Out.data() + OutEnd;

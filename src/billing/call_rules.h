@@ -7,7 +7,9 @@
 // The rules that turn one call into billing facts.
 namespace billing {
 
-inline constexpr std::uint32_t SecondsPerDay = 86400;
+inline constexpr std::uint32_t SecondsPerDay = (LastHour + 1) * 3600u;
+inline constexpr std::uint16_t MinutesPerDay = SecondsPerDay / 60;
+static_assert(LastMinute == 59 && LastSecond == 59, "an hour of 60 minutes of 60 seconds");
 inline constexpr std::uint32_t PeakStart = 7 * 3600;  // 7:00:00
 inline constexpr std::uint32_t PeakEnd = 18 * 3600;   // 18:00:00, still peak time
 
@@ -35,6 +37,10 @@ constexpr std::uint16_t BilledMinutes(ClockTime start, ClockTime finish) noexcep
   const std::uint32_t seconds = to >= from ? to - from : to + SecondsPerDay - from;
   return static_cast<std::uint16_t>((seconds + 59) / 60);
 }
+
+// No call bills more than a whole day.
+inline constexpr std::uint16_t MostBilledMinutes = MinutesPerDay;
+static_assert(BilledMinutes({0, 0, 1}, {0, 0, 0}) == MostBilledMinutes);
 
 // Peak time is judged by the start of the call, both ends included.
 constexpr bool IsPeakTime(ClockTime start) noexcept {

@@ -1,5 +1,6 @@
 #include "billing/call_statistics.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -199,17 +200,21 @@ Vector Load(const Element* first) noexcept {
   return vector;
 }
 
-// Eight calls from the columns at first, lane by lane. The times' bytes
+// Eight calls from the records at first, lane by lane. The times' bytes
 // are turned into a lane each: the bytes of each call interleaved with the
 // next one's, those pairs with the next pair's, those fours with the next
 // four's.
-CallLanes LanesOf(const CallColumns& calls, std::size_t first) noexcept {
+static_assert(CallFieldCount <= sizeof(std::uint64_t) &&
+              sizeof(textio::RecordRead::Fields) >= sizeof(std::uint64_t));
+CallLanes LanesOf(std::span<const textio::RecordRead> calls, std::size_t first) noexcept {
   // Each call's times alone in a vector, from the word itself: put
   // together in memory, a vector would be read back wider than it was
   // stored, and wait for the store to reach memory.
   using Words = std::uint64_t __attribute__((vector_size(16)));
   const auto timesOf = [&](std::size_t i) {
-    return __builtin_bit_cast(Bytes, (Words{calls.Times[first + i], 0}));
+    std::uint64_t times;
+    std::memcpy(&times, calls[first + i].Fields.data(), sizeof times);
+    return __builtin_bit_cast(Bytes, (Words{times, 0}));
   };
   Bytes paired[4];
   for (std::size_t i = 0; i < 4; ++i) {
@@ -231,14 +236,23 @@ CallLanes LanesOf(const CallColumns& calls, std::size_t first) noexcept {
   const Bytes last47 = Pairs(paired[2], paired[3], true);
   const Bytes parts01 = Fours(first03, first47, false), parts23 = Fours(first03, first47, true);
   const Bytes parts45 = Fours(last03, last47, false);
+  // The numbers' lengths and first two characters, a lane a call.
+  Lanes lengths;
+  Lanes firstTwo;
+  for (std::size_t i = 0; i < LaneCount; ++i) {
+    std::uint16_t two;
+    std::memcpy(&two, calls[first + i].Text.data(), sizeof two);
+    lengths[i] = static_cast<std::int16_t>(calls[first + i].TextLength);
+    firstTwo[i] = static_cast<std::int16_t>(two);
+  }
   return {Widen(parts01, false),
           Widen(parts01, true),
           Widen(parts23, false),
           Widen(parts23, true),
           Widen(parts45, false),
           Widen(parts45, true),
-          __builtin_convertvector(Load<HalfBytes>(&calls.Lengths[first]), Lanes),
-          Load<Lanes>(&calls.FirstTwo[first])};
+          lengths,
+          firstTwo};
 }
 
 // A word of two bytes, the first in the low byte, as a word read from
@@ -248,17 +262,14 @@ constexpr std::uint16_t InMemoryOrder(std::uint16_t word) noexcept {
   return static_cast<std::uint16_t>(word >> 8 | word << 8);
 }
 
-// One call from the columns, as a record.
-CallRecord RecordOf(const CallColumns& calls, std::size_t i) noexcept {
-  std::array<std::uint8_t, 8> times;
-  std::memcpy(times.data(), &calls.Times[i], times.size());
-  CallRecord call;
-  call.Start = {times[0], times[1], times[2]};
-  call.Finish = {times[3], times[4], times[5]};
-  call.Number.Length = calls.Lengths[i];
-  std::memcpy(call.Number.Characters.data(), &calls.FirstTwo[i], 2);
-  return call;
+// One call of the records, as a record of its own.
+CallRecord RecordOf(const textio::RecordRead& read) noexcept {
+  PhoneNumber number;
+  number.Length = static_cast<std::uint8_t>(read.TextLength);
+  std::copy_n(read.Text.begin(), number.Characters.size(), number.Characters.begin());
+  return CallOf(read.Fields, number);
 }
+static_assert(PhoneNumber::Capacity <= textio::MaxRecordText);
 
 bool AllSet(Lanes mask) noexcept {
   std::uint64_t halves[2];
@@ -275,40 +286,54 @@ std::uint64_t SumOf(Lanes lanes) noexcept {
 
 }  // namespace
 
-void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noexcept {
-  // The minutes of each kind gather in the lanes, at most 1440 a call.
-  static_assert(CallColumns::Capacity / LaneCount * MostBilledMinutes <= 0xFFFF,
-                "no lane passes 16 bits");
+// Peak time in half minutes of the day, for the lanes: a start at a whole
+// minute is an even count, one within the minute the odd count after it.
+static_assert(PeakStart % 60 == 0 && PeakEnd % 60 == 0, "peak time begins and ends on a minute");
+constexpr std::int16_t PeakStartHalves = PeakStart / 30;
+constexpr std::int16_t PeakEndHalves = PeakEnd / 30;
+static_assert(std::int32_t{MinutesPerDay} * 2 <= 0x7FFF, "a day's half minutes fit a lane");
+
+void CallFigures::AddCalls(std::span<const textio::RecordRead> calls,
+                           std::uint16_t* minutes) noexcept {
+  // The minutes of each kind gather in the lanes, at most a day's a call,
+  // a batch at a time: a lane's sums are folded in after each.
+  constexpr std::size_t Batch = 256;
+  static_assert(Batch / LaneCount * MostBilledMinutes <= 0xFFFF, "no lane passes 16 bits");
+  while (calls.size() > Batch) {
+    AddCalls(calls.first(Batch), minutes);
+    calls = calls.subspan(Batch);
+    minutes += Batch;
+  }
   Lanes mobileMinutes{};
   Lanes landlineMinutes{};
   Lanes peakCalls{};
   std::size_t next = 0;
-  for (; next + LaneCount <= calls.Count; next += LaneCount) {
+  for (; next + LaneCount <= calls.size(); next += LaneCount) {
     const CallLanes call = LanesOf(calls, next);
     // Times of the day only: any other, and the eight go one by one.
-    const Lanes inDay = (call.StartHour <= 23) & (call.StartMinute <= 59) &
-                        (call.StartSecond <= 59) & (call.FinishHour <= 23) &
-                        (call.FinishMinute <= 59) & (call.FinishSecond <= 59);
+    const Lanes inDay = (call.StartHour <= LastHour) & (call.StartMinute <= LastMinute) &
+                        (call.StartSecond <= LastSecond) & (call.FinishHour <= LastHour) &
+                        (call.FinishMinute <= LastMinute) & (call.FinishSecond <= LastSecond);
     if (!AllSet(inDay)) [[unlikely]] {
       for (std::size_t i = 0; i < LaneCount; ++i)
-        minutes[next + i] = Add(RecordOf(calls, next + i));
+        minutes[next + i] = Add(RecordOf(calls[next + i]));
       continue;
     }
     // The rules in minutes of the day: a call's seconds are 60 times the
     // minutes between its ends, plus the difference of the seconds, less
     // than a minute either way: every started minute is billed, and a
     // finish before the start runs past midnight.
-    const Lanes from = call.StartHour * 60 + call.StartMinute;
-    const Lanes to = call.FinishHour * 60 + call.FinishMinute;
+    const Lanes from = call.StartHour * (LastMinute + 1) + call.StartMinute;
+    const Lanes to = call.FinishHour * (LastMinute + 1) + call.FinishMinute;
     const Lanes between = to - from;
     // Comparisons give -1 in a lane where they hold.
     const Lanes secondsLater = call.FinishSecond > call.StartSecond;
     const Lanes pastMidnight =
         (between < 0) | ((between == 0) & (call.FinishSecond < call.StartSecond));
-    const Lanes billed = between - secondsLater + (pastMidnight & 1440);
-    // 7:00:00 to 18:00:00 in half minutes, a started one counted.
+    const Lanes billed = between - secondsLater + (pastMidnight & MinutesPerDay);
+    // Peak time in half minutes, a started one counted.
     const Lanes halves = from * 2 - (call.StartSecond != 0);
-    const Lanes peak = (halves >= 7 * 120) & (halves <= 18 * 120);
+    const Lanes peak = (halves >= PeakStartHalves) & (halves <= PeakEndHalves);
     Lanes prefix{};
     for (const std::uint8_t mobile : MobilePrefixes) {
       prefix |= call.FirstTwo == static_cast<std::int16_t>(InMemoryOrder(DigitsOf(mobile)));
@@ -339,7 +364,7 @@ void CallFigures::AddCalls(const CallColumns& calls, std::uint16_t* minutes) noe
   minutes_.Mobile += SumOf(mobileMinutes);
   minutes_.Landline += SumOf(landlineMinutes);
   peakCalls_ += SumOf(-peakCalls);
-  for (; next < calls.Count; ++next) minutes[next] = Add(RecordOf(calls, next));
+  for (; next < calls.size(); ++next) minutes[next] = Add(RecordOf(calls[next]));
 }
 
 void CallFigures::AddWaitingTerms() noexcept {

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "billing/call_record.h"
 #include "billing/call_rules.h"
+#include "textio/record_shape.h"
 #include "textio/six_byte_real.h"
 
 // The figures of the summary, made from the calls of the log in their order.
@@ -19,22 +21,6 @@ inline constexpr std::int32_t LandlineRate = 30;
 static_assert(textio::RealMultiply(textio::RealFromInteger(3), MobileRate).Value ==
               textio::SixByteReal{{0x88, 0x67, 0x66, 0x66, 0x86, 0x4F}});
 
-// Many calls at once, column by column, as the figures take them in one
-// call: the i-th call's start hour, minute and second and finish hour,
-// minute and second are bytes 0 to 5 of Times[i] as it lies in memory, and
-// its number is Lengths[i] characters long and begins with FirstTwo[i]
-// (its first two characters as they lie in memory).
-struct CallColumns {
-  static constexpr std::size_t Capacity = 64;
-  std::size_t Count = 0;
-  std::array<std::uint64_t, Capacity> Times{};
-  std::array<std::uint16_t, Capacity> FirstTwo{};
-  std::array<std::uint8_t, Capacity> Lengths{};
-};
-
-// No call bills more than a whole day.
-inline constexpr std::uint16_t MostBilledMinutes = 24 * 60;
-static_assert(BilledMinutes({0, 0, 1}, {0, 0, 0}) == MostBilledMinutes);
 // The peak terms of each kind, one for every count of minutes a call bills:
 // a waiting term is its place among the landline ones, then the mobile ones.
 inline constexpr std::uint16_t TermsOfAKind = MostBilledMinutes + 1;
@@ -78,10 +64,11 @@ class CallFigures {
     return minutes;
   }
 
-  // Adds the calls in their order, as Add does one by one, and gives the
-  // billed minutes of each in minutes; eight at a time in the lanes of a
-  // vector.
-  void AddCalls(const CallColumns& calls, std::uint16_t* minutes) noexcept;
+  // Adds the calls of records read whole from the log (their fields and
+  // number as CallOf takes them) in their order, as Add does one by one,
+  // and gives the billed minutes of each in minutes; eight at a time in
+  // the lanes of a vector.
+  void AddCalls(std::span<const textio::RecordRead> calls, std::uint16_t* minutes) noexcept;
 
   std::uint64_t Calls() const noexcept { return calls_; }
   std::uint64_t PeakCalls() const noexcept { return peakCalls_; }

@@ -109,7 +109,8 @@ KeyPress WaitForKey(Console& console) noexcept {
 
 std::uint16_t ReadTerminalLine(textio::TextStream& stream) noexcept {
   Console& console = TheConsole();
-  LineEditor editor(stream.Buffer, static_cast<std::uint16_t>(stream.BufferPos), console.Screen);
+  LineEditor editor({stream.Data, stream.BufferSize}, static_cast<std::uint16_t>(stream.BufferPos),
+                    console.Screen);
   while (!editor.Feed(NextKey())) {
   }
   PaintScreen();
@@ -122,7 +123,7 @@ std::uint16_t WriteTerminal(textio::TextStream& stream) noexcept {
   Console& console = TheConsole();
   const std::uint32_t count = stream.BufferPos;
   stream.BufferPos = 0;
-  for (std::uint32_t i = 0; i < count; ++i) console.Screen.Put(stream.Buffer[i]);
+  for (std::uint32_t i = 0; i < count; ++i) console.Screen.Put(stream.Data[i]);
   if (count > 0) PaintScreen();
   return 0;
 }

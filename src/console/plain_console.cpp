@@ -64,7 +64,7 @@ std::uint16_t ReadLine(textio::TextStream& stream) noexcept {
     any = true;
     // A byte that is no character stays in the line as one that is no digit.
     const auto put = [&](std::uint8_t code) {
-      if (length < MaxLineLength) stream.Buffer[length++] = code;
+      if (length < MaxLineLength) stream.Data[length++] = code;
     };
     if (byte == CarriageReturn || byte == LineFeed) {
       if (console.Utf8.InSequence()) put(ReplacementCode);  // cut short by the line end
@@ -82,8 +82,8 @@ std::uint16_t ReadLine(textio::TextStream& stream) noexcept {
   // A failed read is the statement's failure; the end of the input is none.
   if (input.Ended && input.Error != 0) return input.Error;
   if (!any) return 0;
-  stream.Buffer[length] = CarriageReturn;
-  stream.Buffer[length + 1u] = LineFeed;
+  stream.Data[length] = CarriageReturn;
+  stream.Data[length + 1u] = LineFeed;
   stream.BufferEnd = static_cast<std::uint32_t>(length + 2);
   return 0;
 }
@@ -93,7 +93,7 @@ std::uint16_t Write(textio::TextStream& stream) noexcept {
   stream.BufferPos = 0;
   if (count > 0) {
     PlainText text;
-    for (std::uint32_t i = 0; i < count; ++i) text.Append(stream.Buffer[i]);
+    for (std::uint32_t i = 0; i < count; ++i) text.Append(stream.Data[i]);
     text.Send();
   }
   return 0;

@@ -6,10 +6,6 @@
 
 namespace flow {
 
-inline constexpr std::uint8_t LastHour = 23;
-inline constexpr std::uint8_t LastMinute = 59;
-inline constexpr std::uint8_t LastSecond = 59;
-
 // Reads one field of a clock time (an hour, a minute or a second) as a read
 // item: a value outside 0..highest, or no value at all because the data
 // ended, leaves error 106 pending like any other bad integer.

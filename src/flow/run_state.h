@@ -6,15 +6,14 @@
 #include "billing/call_statistics.h"
 #include "textio/text_stream.h"
 
-// Everything that lives through one run of the program, owned in one place.
+// What the flow keeps through one run of the program: the typed call, the
+// figures of the log and its two files. The text layer, the console and
+// the stop keep their own state.
 namespace flow {
 
 struct RunState {
-  // Typed in the single-call check, then reused for every logged call.
-  billing::PhoneNumber Number;
-  billing::ClockTime StartTime;
-  billing::ClockTime EndTime;
-  billing::CallRecord WorkRecord;
+  // The call typed in the single-call check.
+  billing::CallRecord SingleCall;
 
   // Every record of the log is folded into the figures as it is read.
   billing::CallFigures Figures;

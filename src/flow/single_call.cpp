@@ -48,9 +48,11 @@ constexpr ClockTimeSites FinishSites{CheckSite::FinishHourPrompt,   CheckSite::F
 
 billing::ClockTime AskClockTime(const ClockTimeSites& sites) noexcept {
   billing::ClockTime time;
-  time.Hour = AskClockField(Message::Hour, LastHour, sites.HourPrompt, sites.HourRead);
-  time.Minute = AskClockField(Message::Minute, LastMinute, sites.MinutePrompt, sites.MinuteRead);
-  time.Second = AskClockField(Message::Second, LastSecond, sites.SecondPrompt, sites.SecondRead);
+  time.Hour = AskClockField(Message::Hour, billing::LastHour, sites.HourPrompt, sites.HourRead);
+  time.Minute =
+      AskClockField(Message::Minute, billing::LastMinute, sites.MinutePrompt, sites.MinuteRead);
+  time.Second =
+      AskClockField(Message::Second, billing::LastSecond, sites.SecondPrompt, sites.SecondRead);
   return time;
 }
 
@@ -60,22 +62,23 @@ void CheckSingleCall() noexcept {
   RunState& run = TheRunState();
 
   Write(Message::AskNumber, CheckSite::NumberPrompt);
-  run.Number.Length =
-      static_cast<std::uint8_t>(textio::ReadText(StandardInput, run.Number.Characters));
+  run.SingleCall.Number.Length =
+      static_cast<std::uint8_t>(textio::ReadText(StandardInput, run.SingleCall.Number.Characters));
   textio::SkipLine(StandardInput);
   Check(CheckSite::NumberRead);
 
   Write(Message::NumberIs, CheckSite::NumberKindLabel);
-  WriteLine(billing::IsMobileNumber(run.Number) ? Message::Mobile : Message::Landline,
+  WriteLine(billing::IsMobileNumber(run.SingleCall.Number) ? Message::Mobile : Message::Landline,
             CheckSite::NumberKind);
 
   WriteLine(Message::AskStart, CheckSite::StartHeading);
-  run.StartTime = AskClockTime(StartSites);
+  run.SingleCall.Start = AskClockTime(StartSites);
   WriteLine(Message::AskFinish, CheckSite::FinishHeading);
-  run.EndTime = AskClockTime(FinishSites);
+  run.SingleCall.Finish = AskClockTime(FinishSites);
 
   textio::WriteText(StandardOutput, Message::BilledMinutes, 0);
-  textio::WriteInteger(StandardOutput, billing::BilledMinutes(run.StartTime, run.EndTime), 0);
+  textio::WriteInteger(StandardOutput,
+                       billing::BilledMinutes(run.SingleCall.Start, run.SingleCall.Finish), 0);
   textio::EndLine(StandardOutput);
   Check(CheckSite::MinutesLine);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "textio/characters.h"
+#include "textio/io_error.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TEXTIO_X86_VECTORS 1
@@ -480,6 +481,15 @@ RecordsScanned ScanRecordsWith(ScanUnit unit, std::span<const std::uint8_t> byte
 RecordsScanned ScanRecords(std::span<const std::uint8_t> bytes, const RecordShape& shape,
                            std::span<RecordRead> records) noexcept {
   return ScanWith(ChosenScans(), bytes, shape, records);
+}
+
+std::size_t ReadWholeRecords(TextStream& stream, const RecordShape& shape,
+                             std::span<RecordRead> records) noexcept {
+  if (PendingIoError() != IoError::None || stream.Mode != StreamMode::Reading) return 0;
+  const RecordsScanned scanned = ScanRecords(
+      {stream.Data + stream.BufferPos, stream.BufferEnd - stream.BufferPos}, shape, records);
+  stream.BufferPos += static_cast<std::uint32_t>(scanned.Bytes);
+  return scanned.Records;
 }
 
 }  // namespace textio

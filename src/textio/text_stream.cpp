@@ -1,7 +1,6 @@
 #include "textio/text_stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "textio/decimal_digits.h"
@@ -92,7 +91,7 @@ int PeekByte(TextStream& stream) noexcept {
   return stream.Data[stream.BufferPos];
 }
 
-void SkipBlanksUnchecked(TextStream& stream) noexcept {
+void SkipToFieldUnchecked(TextStream& stream) noexcept {
   for (;;) {
     const std::uint8_t* buffer = stream.Data;
     const std::uint32_t end = stream.BufferEnd;
@@ -205,7 +204,7 @@ HandOnFailure HandOnAllWriters() noexcept {
 
 IntegerField ReadIntegerField(TextStream& stream) noexcept {
   if (!BeginRead(stream)) return {};
-  SkipBlanksUnchecked(stream);
+  SkipToFieldUnchecked(stream);
   // Most fields end inside the buffer: convert them where they stand.
   const std::uint8_t* next = stream.Data + stream.BufferPos;
   const std::size_t buffered =
@@ -263,8 +262,8 @@ std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept 
   return length;
 }
 
-void SkipBlanks(TextStream& stream) noexcept {
-  if (BeginRead(stream)) SkipBlanksUnchecked(stream);
+void SkipToField(TextStream& stream) noexcept {
+  if (BeginRead(stream)) SkipToFieldUnchecked(stream);
 }
 
 bool AtEnd(TextStream& stream) noexcept {
@@ -299,19 +298,24 @@ bool BeginWrite(TextStream& stream) noexcept {
 }
 
 void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept {
-  if (Layer.PendingError != IoError::None) return;
-  std::uint32_t position = stream.BufferPos;
-  for (const std::uint8_t byte : bytes) {
-    stream.Data[position++] = byte;
-    if (position >= stream.BufferSize) {
-      // A full buffer is handed on at once; after a failure nothing more goes in.
-      stream.BufferPos = position;
-      CallWriteHandler(stream.TransferHandler, stream);
-      if (Layer.PendingError != IoError::None) return;
-      position = stream.BufferPos;
-    }
+  while (!bytes.empty() && Layer.PendingError == IoError::None) {
+    const OutputRoom room = RoomToWrite(stream);
+    const std::size_t count = std::min(room.Room, bytes.size());
+    std::memcpy(room.Next, bytes.data(), count);
+    bytes = bytes.subspan(count);
+    CommitOutput(stream, count, stream.Statement);
   }
-  stream.BufferPos = position;
+}
+
+void HandOnFullWindow(TextStream& stream, CodeLocation filler) noexcept {
+  std::uint8_t* const beyond = stream.Data + stream.BufferSize;
+  const std::size_t past = stream.BufferPos - stream.BufferSize;
+  stream.BufferPos = stream.BufferSize;
+  stream.Statement = filler;
+  CallWriteHandler(stream.TransferHandler, stream);
+  if (Layer.PendingError != IoError::None) return;
+  if (stream.Data != beyond) std::memmove(stream.Data, beyond, past);
+  stream.BufferPos = static_cast<std::uint32_t>(past);
 }
 
 void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noexcept {
@@ -354,197 +358,6 @@ void EndLine(TextStream& stream) noexcept {
   static constexpr std::uint8_t LineEnd[] = {CarriageReturn, LineFeed};
   if (BeginWrite(stream)) PutBytes(stream, LineEnd);
   CallFlushIfNoError(stream);
-}
-
-namespace {
-
-// The digits of a value below 10000 and a blank, in the first bytes of a
-// word as they lie in memory; the count of them.
-struct NumberAndBlank {
-  std::uint64_t Bytes;
-  std::size_t Length;
-};
-constexpr NumberAndBlank FormatSmall(std::uint32_t value) noexcept {
-  const std::size_t digits = 1 + (value >= 10) + (value >= 100) + (value >= 1000);
-  std::array<std::uint8_t, 8> bytes{};
-  FormatDecimal(value, bytes.data() + digits);
-  bytes[digits] = Blank;
-  // The word whose bytes lie in memory as the text's.
-  std::uint64_t word = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const std::size_t shift = std::endian::native == std::endian::little ? 8 * i : 8 * (7 - i);
-    word |= std::uint64_t{bytes[i]} << shift;
-  }
-  return {word, digits + 1};
-}
-
-// The words of the most common values, the minutes of a day and more,
-// each with its length in its last byte in memory, which no digit reaches.
-constexpr std::size_t SmallTableSize = 2048;
-constexpr int LastByteShift = std::endian::native == std::endian::little ? 56 : 0;
-constexpr auto SmallNumbers = [] {
-  std::array<std::uint64_t, SmallTableSize> table{};
-  for (std::uint32_t value = 0; value < table.size(); ++value) {
-    const NumberAndBlank number = FormatSmall(value);
-    table[value] = number.Bytes | std::uint64_t{number.Length} << LastByteShift;
-  }
-  return table;
-}();
-
-NumberAndBlank NumberAndBlankOf(std::uint32_t value) noexcept {
-  if (value >= SmallTableSize) return FormatSmall(value);
-  const std::uint64_t word = SmallNumbers[value];
-  return {word, static_cast<std::size_t>((word >> LastByteShift) & 0xFF)};
-}
-
-// The statements of the line one by one, each named as it begins, up to
-// the first that fails.
-void WriteLineByStatements(TextStream& stream, std::uint32_t value, const RecordRead& text,
-                           const std::array<CodeLocation, 3>& sites) noexcept {
-  BeginStatement(stream, sites[0]);
-  WriteInteger(stream, value, 0);
-  FinishStatement(stream);
-  if (Layer.PendingError != IoError::None) return;
-  BeginStatement(stream, sites[1]);
-  WriteCharacter(stream, Blank, 0);
-  FinishStatement(stream);
-  if (Layer.PendingError != IoError::None) return;
-  BeginStatement(stream, sites[2]);
-  WriteBytes(stream, {text.Text.data(), text.TextLength}, 0);
-  EndLine(stream);
-}
-
-// The most bytes a line of a number below 10000 puts from where it starts:
-// the word of its number and blank, then all the text's bytes after them,
-// of which CR LF overwrite those past the text, and after a text of the
-// longest, CR LF.
-constexpr std::size_t LineReach = 5 + MaxRecordText + 2;
-static_assert(LineReach >= sizeof(NumberAndBlank::Bytes) && WindowSlack >= LineReach,
-              "a line put at a window's end reaches no further than its slack");
-
-// Puts the line at out in one pass, its number and blank made already;
-// gives its length. Up to LineReach bytes from out are overwritten.
-inline std::size_t PutLine(std::uint8_t* out, const NumberAndBlank& number,
-                           const RecordRead& text) noexcept {
-  static constexpr std::uint8_t LineEnd[] = {CarriageReturn, LineFeed};
-  std::memcpy(out, &number.Bytes, sizeof number.Bytes);
-  std::memcpy(out + number.Length, text.Text.data(), MaxRecordText);
-  const std::size_t length = number.Length + text.TextLength + 2;
-  std::memcpy(out + length - 2, LineEnd, sizeof LineEnd);
-  return length;
-}
-
-// Which statement of a line put its byte last into a full buffer, when
-// filled of the line's bytes went into it.
-inline std::size_t StatementThatFilled(std::size_t filled, const NumberAndBlank& number) noexcept {
-  return filled < number.Length ? 0 : filled == number.Length ? 1 : 2;
-}
-
-// The line when it does not go into the window and its slack: made aside,
-// then put in one pass, the statement whose byte fills the buffer handing
-// it on, then the rest into the next buffer.
-[[gnu::noinline]] void WriteLineAcross(TextStream& stream, const NumberAndBlank& number,
-                                       const RecordRead& text,
-                                       const std::array<CodeLocation, 3>& sites) noexcept {
-  std::array<std::uint8_t, LineReach> bytes;
-  const std::size_t length = PutLine(bytes.data(), number, text);
-  std::size_t put = 0;
-  while (put < length) {
-    const std::size_t count =
-        std::min<std::size_t>(stream.BufferSize - stream.BufferPos, length - put);
-    std::memcpy(stream.Data + stream.BufferPos, bytes.data() + put, count);
-    stream.BufferPos += static_cast<std::uint32_t>(count);
-    put += count;
-    stream.Statement = sites[StatementThatFilled(put, number)];
-    if (stream.BufferPos < stream.BufferSize) break;
-    CallWriteHandler(stream.TransferHandler, stream);
-    if (Layer.PendingError != IoError::None) return;
-  }
-}
-
-// The window filled by a line put whole at start, part of it in the slack:
-// the statement whose byte filled it hands it on, and what went past its end
-// goes to the start of the next window, unless that is where it lies.
-[[gnu::noinline]] void HandOnAcross(TextStream& stream, const std::uint8_t* start,
-                                    const NumberAndBlank& number,
-                                    const std::array<CodeLocation, 3>& sites) noexcept {
-  const std::uint8_t* beyond = stream.Data + stream.BufferSize;
-  const std::size_t past = stream.BufferPos - stream.BufferSize;
-  stream.BufferPos = stream.BufferSize;
-  stream.Statement = sites[StatementThatFilled(static_cast<std::size_t>(beyond - start), number)];
-  CallWriteHandler(stream.TransferHandler, stream);
-  if (Layer.PendingError != IoError::None) return;
-  if (stream.Data != beyond) std::memmove(stream.Data, beyond, past);
-  stream.BufferPos = static_cast<std::uint32_t>(past);
-}
-
-// Lines put one after another while each goes into the window, and its
-// slack, without filling it; how many. The window's place is kept in locals:
-// the lines' bytes are stored as bytes, which could be the stream's for all
-// the compiler knows, and every line would then wait for its position to
-// come back from memory.
-std::size_t PutLinesInWindow(TextStream& stream, std::span<const RecordRead> texts,
-                             const std::uint16_t* values) noexcept {
-  std::uint8_t* const data = stream.Data;
-  const std::size_t size = stream.BufferSize;
-  const std::size_t room = std::min<std::size_t>(size, size + stream.BufferSlack - LineReach);
-  std::size_t position = stream.BufferPos;
-  std::size_t put = 0;
-  for (; put < texts.size(); ++put) {
-    if (values[put] > 9999 || position > room) break;
-    const NumberAndBlank number = NumberAndBlankOf(values[put]);
-    if (position + number.Length + texts[put].TextLength + 2 >= size) break;
-    position += PutLine(data + position, number, texts[put]);
-  }
-  stream.BufferPos = static_cast<std::uint32_t>(position);
-  return put;
-}
-
-// One line, where the lines before it went: by statements, or in one pass
-// and then the statement whose byte fills the buffer hands it on.
-void WriteLine(TextStream& stream, std::uint32_t value, const RecordRead& text, bool onePass,
-               const std::array<CodeLocation, 3>& sites) noexcept {
-  if (!onePass || value > 9999) {
-    WriteLineByStatements(stream, value, text, sites);
-  } else if (stream.BufferPos + LineReach > stream.BufferSize + stream.BufferSlack) {
-    WriteLineAcross(stream, NumberAndBlankOf(value), text, sites);
-  } else {
-    const NumberAndBlank number = NumberAndBlankOf(value);
-    std::uint8_t* start = stream.Data + stream.BufferPos;
-    stream.BufferPos += static_cast<std::uint32_t>(PutLine(start, number, text));
-    if (stream.BufferPos >= stream.BufferSize) HandOnAcross(stream, start, number, sites);
-  }
-}
-
-}  // namespace
-
-void WriteLinesOfStatements(TextStream& stream, std::span<const RecordRead> texts,
-                            const std::uint16_t* values,
-                            const std::array<CodeLocation, 3>& sites) noexcept {
-  if (Layer.PendingError != IoError::None) {
-    if (!texts.empty()) stream.Statement = sites[0];  // the first statement does nothing
-    return;
-  }
-  // Where the device wants no statement ending, each line goes in one pass.
-  const bool onePass = stream.Mode == StreamMode::Writing && stream.FlushHandler == nullptr;
-  std::size_t next = 0;
-  while (next < texts.size()) {
-    if (onePass) next += PutLinesInWindow(stream, texts.subspan(next), values + next);
-    if (next == texts.size()) break;
-    WriteLine(stream, values[next], texts[next], onePass, sites);
-    ++next;
-    if (Layer.PendingError != IoError::None) return;  // the failed statement is under way
-  }
-  stream.Statement = sites[2];
-}
-
-std::size_t ReadWholeRecords(TextStream& stream, const RecordShape& shape,
-                             std::span<RecordRead> records) noexcept {
-  if (Layer.PendingError != IoError::None || stream.Mode != StreamMode::Reading) return 0;
-  const RecordsScanned scanned = ScanRecords(
-      {stream.Data + stream.BufferPos, stream.BufferEnd - stream.BufferPos}, shape, records);
-  stream.BufferPos += static_cast<std::uint32_t>(scanned.Bytes);
-  return scanned.Records;
 }
 
 }  // namespace textio

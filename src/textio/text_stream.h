@@ -9,7 +9,6 @@
 #include "platform/files.h"
 #include "textio/characters.h"
 #include "textio/code_location.h"
-#include "textio/record_scan.h"
 
 // Buffered text streams: every read and write of the program is a statement
 // on one TextStream. A statement is its items followed by exactly one ending
@@ -138,8 +137,9 @@ struct IntegerField {
 IntegerField ReadIntegerField(TextStream& stream) noexcept;
 // Reads up to text.size() bytes of the current line into text; gives the count.
 std::size_t ReadText(TextStream& stream, std::span<std::uint8_t> text) noexcept;
-// Skips every byte up to 0x20 except 0x1A, as ReadIntegerField does before a field.
-void SkipBlanks(TextStream& stream) noexcept;
+// Skips what ReadIntegerField skips before a field: every byte up to 0x20
+// (blanks, line ends and the other control bytes) except 0x1A.
+void SkipToField(TextStream& stream) noexcept;
 bool AtEnd(TextStream& stream) noexcept;
 
 // Write items. A positive width larger than the text puts blanks in front.
@@ -154,31 +154,39 @@ void FinishStatement(TextStream& stream) noexcept;
 void EndLine(TextStream& stream) noexcept;
 void SkipLine(TextStream& stream) noexcept;
 
-// Lines of three statements each, one after another, each statement named
-// with its site (sites) as it begins: WriteInteger of the line's value and
-// FinishStatement; WriteCharacter of a blank and FinishStatement; WriteText
-// of its text and EndLine, all with width 0. The i-th line's value is
-// values[i] and its text the text of texts[i], a record's read whole (at
-// most MaxRecordText bytes). Where the device wants no statement ending (no
-// flush) a line is written in one pass, and the statement whose byte fills
-// the buffer hands it on; otherwise the statements run one by one. It
-// stops at the first statement that fails, which then is the one under way
-// (stream.Statement): the caller checks there.
-void WriteLinesOfStatements(TextStream& stream, std::span<const RecordRead> texts,
-                            const std::uint16_t* values,
-                            const std::array<CodeLocation, 3>& sites) noexcept;
-
-// Records of the given shape read whole from the bytes the stream holds
-// ahead (textio/record_scan.h), one after another into records, leaving
-// the stream as their statements would: how many. None when the scan
-// declines the first, an error is pending or the stream is not reading.
-std::size_t ReadWholeRecords(TextStream& stream, const RecordShape& shape,
-                             std::span<RecordRead> records) noexcept;
-
 // Shared by the write items of other concepts (WriteFixed): the checks every
-// write item makes first, and the padding in front of a text.
+// write item makes first, the padding in front of a text, and its bytes.
 bool BeginWrite(TextStream& stream) noexcept;
 void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noexcept;
 void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept;
+
+// Writing in place, the one way bytes go into a writing window, for the
+// items and for the batched writers of other concepts. From the stream's
+// next byte (Next), Room bytes go in before the window is full; past its
+// end, as far as Reach, lies the memory the device gives with the window
+// (its slack), which a writer may fill on its way to the next window.
+struct OutputRoom {
+  std::uint8_t* Next;
+  std::size_t Room;
+  std::size_t Reach;
+};
+inline OutputRoom RoomToWrite(const TextStream& stream) noexcept {
+  return {stream.Data + stream.BufferPos, stream.BufferSize - stream.BufferPos,
+          stream.BufferSize + stream.BufferSlack - stream.BufferPos};
+}
+
+// The window once full: handed on as the statement at filler's (the one
+// whose byte filled it), and what went past its end moved to the start of
+// the next window. After a failure, which is pending then, nothing moves.
+void HandOnFullWindow(TextStream& stream, CodeLocation filler) noexcept;
+
+// Takes count bytes written in place at the room's Next as the stream's
+// output: at most its Reach, with no error pending. Bytes that fill the
+// window hand it on at once, as the statement at filler's.
+inline void CommitOutput(TextStream& stream, std::size_t count, CodeLocation filler) noexcept {
+  stream.BufferPos += static_cast<std::uint32_t>(count);
+  if (stream.BufferPos >= stream.BufferSize) [[unlikely]]
+    HandOnFullWindow(stream, filler);
+}
 
 }  // namespace textio

@@ -177,22 +177,24 @@ TEST(PeakChargeTest, EqualsTheOperationsCallByCall) {
 
 namespace {
 
-// The i-th call of the columns: its times' bytes as they lie in memory
-// (start hour, minute and second, finish hour, minute and second, and two
-// that do not count), and its number.
-void PutInColumns(billing::CallColumns& calls, std::size_t i, const std::uint8_t (&times)[8],
-                  const billing::PhoneNumber& number) {
-  std::memcpy(&calls.Times[i], times, sizeof times);
-  std::memcpy(&calls.FirstTwo[i], number.Characters.data(), 2);
-  calls.Lengths[i] = number.Length;
+// A call as a record read whole: its fields' bytes (start hour, minute and
+// second, finish hour, minute and second, and two that do not count), and
+// its number, with the bytes that follow it in the record.
+textio::RecordRead ReadWhole(const std::uint8_t (&times)[8], const billing::PhoneNumber& number) {
+  textio::RecordRead read;
+  std::memcpy(read.Fields.data(), times, sizeof times);
+  read.Text.fill('#');
+  std::copy(number.Characters.begin(), number.Characters.end(), read.Text.begin());
+  read.TextLength = number.Length;
+  return read;
 }
 
 }  // namespace
 
-// Calls in columns, eight at a time, against the same calls added one by
+// Calls read whole, eight at a time, against the same calls added one by
 // one: every call's minutes and every figure, for counts that leave a part
-// of eight, numbers of every kind and length, and eights with a time that
-// no day has (which go one by one).
+// of eight or pass the lanes' batch, numbers of every kind and length, and
+// eights with a time that no day has (which go one by one).
 TEST(AddCallsTest, EqualsAddingOneByOne) {
   std::mt19937 random(20261224);
   const std::string numbers[] = {
@@ -212,11 +214,10 @@ TEST(AddCallsTest, EqualsAddingOneByOne) {
   billing::CallFigures columns;
   billing::CallFigures single;
   for (int batch = 0; batch < 500; ++batch) {
-    billing::CallColumns calls;
-    calls.Count = random() % (billing::CallColumns::Capacity + 1);
+    std::vector<textio::RecordRead> calls(random() % (batch % 50 == 0 ? 600 : 65));
     const bool outOfDay = batch % 5 == 0;
     std::vector<CallRecord> records;
-    for (std::size_t i = 0; i < calls.Count; ++i) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
       CallRecord call;
       call.Start = anyTime();
       // A finish in the same minute as the start, often: before it, the call
@@ -242,12 +243,12 @@ TEST(AddCallsTest, EqualsAddingOneByOne) {
       call.Number = Number(numbers[random() % std::size(numbers)]);
       // A shorter number in the place of a longer one keeps its characters.
       if (random() % 8 == 0 && call.Number.Length > 0) --call.Number.Length;
-      PutInColumns(calls, i, times, call.Number);
+      calls[i] = ReadWhole(times, call.Number);
       records.push_back(call);
     }
-    std::array<std::uint16_t, billing::CallColumns::Capacity> minutes{};
+    std::vector<std::uint16_t> minutes(calls.size());
     columns.AddCalls(calls, minutes.data());
-    for (std::size_t i = 0; i < calls.Count; ++i) {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
       ASSERT_EQ(minutes[i], single.Add(records[i])) << "batch " << batch << ", call " << i;
     }
   }
@@ -272,13 +273,12 @@ TEST(AddCallsTest, AListFilledByAnEightIsEmptiedForTheCallsAfterIt) {
       columns.Add(call);
       single.Add(call);
     }
-    billing::CallColumns calls;
-    calls.Count = 9;
-    for (std::size_t i = 0; i < calls.Count; ++i) {
-      PutInColumns(calls, i, times, call.Number);
+    std::array<textio::RecordRead, 9> calls;
+    for (textio::RecordRead& read : calls) {
+      read = ReadWhole(times, call.Number);
       single.Add(call);
     }
-    std::array<std::uint16_t, billing::CallColumns::Capacity> minutes{};
+    std::array<std::uint16_t, calls.size()> minutes{};
     columns.AddCalls(calls, minutes.data());
     // Nine more, one by one, after the columns.
     for (int i = 0; i < 9; ++i) {

@@ -123,3 +123,17 @@ struct ClearPendingError {
   ClearPendingError() { textio::StoreIoError(0); }
   ~ClearPendingError() { textio::StoreIoError(0); }
 };
+
+// A stream open for writing on a memory device: a disk file, one that gives
+// windows with slack after them, or a character device, which sees every
+// statement.
+struct MemoryWriter : ClearPendingError {
+  MemoryDevice Device;
+  textio::TextStream Stream;
+  explicit MemoryWriter(bool characterDevice = false, bool givesWindows = false) {
+    Device.IsCharacterDevice = characterDevice;
+    Device.GivesWindows = givesWindows;
+    Device.Bind(Stream);
+    textio::OpenWrite(Stream);
+  }
+};
