@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "billing/call_statistics.h"
+#include "billing/call_figures.h"
 #include "textio/decimal_digits.h"
 #include "textio/fixed_text.h"
 #include "textio/record_scan.h"

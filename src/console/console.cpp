@@ -29,7 +29,7 @@ constexpr std::uint8_t RepaintKeyCode = platform::keys::CtrlL;
 
 // What the console does differently on a terminal and without one; chosen
 // once, when the console starts.
-struct ConsoleMode {
+struct ConsoleHandlers {
   textio::DeviceHandler ReadLine;
   textio::DeviceHandler Write;
   void (*WriteCharacter)(std::uint8_t code) noexcept;
@@ -144,18 +144,18 @@ void DropTypedAhead() noexcept {
 
 void KeepNoScreen() noexcept {}
 
-constexpr ConsoleMode TerminalMode{ReadTerminalLine, WriteTerminal,    PutOnScreen,
-                                   ClearTerminal,    PaintBySequences, DropTypedAhead};
-constexpr ConsoleMode CellsMode{ReadTerminalLine, WriteTerminal, PutOnScreen,
-                                ClearTerminal,    PaintByCells,  DropTypedAhead};
-constexpr ConsoleMode PlainMode{plain::ReadLine, plain::Write, plain::WriteCharacter,
-                                KeepNoScreen,    KeepNoScreen, plain::DropInput};
-const ConsoleMode* Mode = &PlainMode;
+constexpr ConsoleHandlers TerminalHandlers{ReadTerminalLine, WriteTerminal,    PutOnScreen,
+                                           ClearTerminal,    PaintBySequences, DropTypedAhead};
+constexpr ConsoleHandlers CellHandlers{ReadTerminalLine, WriteTerminal, PutOnScreen,
+                                       ClearTerminal,    PaintByCells,  DropTypedAhead};
+constexpr ConsoleHandlers PlainHandlers{plain::ReadLine, plain::Write, plain::WriteCharacter,
+                                        KeepNoScreen,    KeepNoScreen, plain::DropInput};
+const ConsoleHandlers* Handlers = &PlainHandlers;
 
-void PaintScreen() noexcept { Mode->Paint(); }
+void PaintScreen() noexcept { Handlers->Paint(); }
 
 std::uint16_t WriteConsole(textio::TextStream& stream) noexcept {
-  Mode->Write(stream);
+  Handlers->Write(stream);
   textio::ActOnBreak();
   return 0;
 }
@@ -183,7 +183,7 @@ bool AdoptScreen(Console& console, std::uint8_t attribute) noexcept {
 // The break on the screen: "^C" behind what was typed, and a line end. Keys
 // typed ahead are dropped.
 void ShowBreak() noexcept {
-  Mode->DropInput();
+  Handlers->DropInput();
   // A terminal that echoes control keys has shown the "^C" already.
   if (!platform::TerminalShowedTheBreak()) {
     WriteConsoleCharacter('^');
@@ -191,7 +191,7 @@ void ShowBreak() noexcept {
   }
   WriteConsoleCharacter(CarriageReturn);
   WriteConsoleCharacter(LineFeed);
-  Mode->Paint();
+  Handlers->Paint();
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ void ShowBreak() noexcept {
 void StartConsole() noexcept {
   Console& console = TheConsole();
   platform::ClearBreak();
-  Mode = &PlainMode;
+  Handlers = &PlainHandlers;
   // The terminal is given back by every stop, also where the console only
   // reads lines from it (nothing to give back then, on most systems).
   textio::AddStopAction(GiveBackTerminal);
@@ -217,14 +217,14 @@ void StartConsole() noexcept {
         const Charset charset(platform::TerminalEncoding());
         console.Painter.UseCharset(charset);
         console.Keys.UseCharset(charset);
-        Mode = &TerminalMode;
+        Handlers = &TerminalHandlers;
       }
       // A terminal cannot tell the colours under its cursor, so the screen
       // takes its defaults; a console written cell by cell can, and starts
       // from them, as a PC program starts from the screen it finds.
       if (writing == platform::ScreenWriting::Cells &&
           AdoptScreen(console, platform::ScreenAttribute())) {
-        Mode = &CellsMode;
+        Handlers = &CellHandlers;
       }
     }
   }
@@ -236,7 +236,7 @@ void StartConsole() noexcept {
   textio::OpenWrite(textio::StandardOutput);
 }
 
-void ClearScreen() noexcept { Mode->Clear(); }
+void ClearScreen() noexcept { Handlers->Clear(); }
 
 void BindConsole(textio::TextStream& stream) noexcept {
   textio::BindStream(stream, "", ConsoleOpen);
@@ -244,7 +244,7 @@ void BindConsole(textio::TextStream& stream) noexcept {
 
 std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept {
   if (stream.Mode == textio::StreamMode::Reading) {
-    stream.TransferHandler = Mode->ReadLine;
+    stream.TransferHandler = Handlers->ReadLine;
     stream.FlushHandler = NothingToDo;
   } else {
     stream.Mode = textio::StreamMode::Writing;
@@ -255,7 +255,7 @@ std::uint16_t ConsoleOpen(textio::TextStream& stream) noexcept {
   return 0;
 }
 
-void WriteConsoleCharacter(std::uint8_t code) noexcept { Mode->WriteCharacter(code); }
+void WriteConsoleCharacter(std::uint8_t code) noexcept { Handlers->WriteCharacter(code); }
 
 std::uint8_t NextKey() noexcept {
   Console& console = TheConsole();

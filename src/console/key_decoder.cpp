@@ -7,6 +7,7 @@ namespace console {
 namespace {
 
 using textio::Backspace;
+using textio::Bell;
 using textio::CarriageReturn;
 using textio::Delete;
 using textio::Escape;
@@ -23,7 +24,6 @@ constexpr std::uint32_t MetaBit = 8;
 // The kitty protocol's event of a key: 1 pressed, 2 repeated, 3 released.
 constexpr std::uint32_t ReleaseEvent = 3;
 constexpr std::size_t MouseReportBytes = 3;
-constexpr std::uint8_t Bell = 0x07;
 
 // The introducers of the strings that terminals send as replies: OSC, DCS,
 // APC, PM and SOS.

@@ -61,18 +61,18 @@ constexpr std::string_view Licence =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-// The program's messages, in the words of the user's language.
-struct Words {
+// The texts of the command line, in the user's language.
+struct Texts {
   std::string_view Help;
   std::string_view WriteError;
   std::string_view Unrecognized;  // then the option, quoted
   std::string_view Invalid;       // then the option's character, quoted
   std::string_view TryHelp;
 };
-constexpr Words English{Help, "telefonszamla: write error\n", "telefonszamla: unrecognized option ",
+constexpr Texts English{Help, "telefonszamla: write error\n", "telefonszamla: unrecognized option ",
                         "telefonszamla: invalid option -- ",
                         "Try 'telefonszamla --help' for more information.\n"};
-constexpr Words Hungarian{
+constexpr Texts Hungarian{
     HungarianHelp, "telefonszamla: írási hiba\n",
     "telefonszamla: ismeretlen kapcsoló: ", "telefonszamla: érvénytelen kapcsoló -- ",
     "További tudnivalók: 'telefonszamla --help'.\n"};
@@ -90,9 +90,9 @@ platform::WriteOutcome WriteTo(platform::Handle handle, std::string_view text) n
   }
 }
 
-int Say(const Words& words, std::string_view text) noexcept {
+int Say(const Texts& texts, std::string_view text) noexcept {
   if (WriteTo(platform::StandardOutputHandle, text).Error == 0) return 0;
-  WriteTo(platform::StandardErrorHandle, words.WriteError);
+  WriteTo(platform::StandardErrorHandle, texts.WriteError);
   return 1;
 }
 
@@ -133,16 +133,16 @@ std::string Shown(std::string_view argument) {
 }
 
 // An option the program does not know, as GNU programs say it.
-int Refuse(const Words& words, std::string_view said, std::string_view option) noexcept {
+int Refuse(const Texts& texts, std::string_view said, std::string_view option) noexcept {
   try {
     std::string text(said);
     text += '\'';
     text += Shown(option);
     text += "'\n";
-    text += words.TryHelp;
+    text += texts.TryHelp;
     WriteTo(platform::StandardErrorHandle, text);
   } catch (const std::bad_alloc&) {
-    WriteTo(platform::StandardErrorHandle, words.TryHelp);
+    WriteTo(platform::StandardErrorHandle, texts.TryHelp);
   }
   return 2;
 }
@@ -165,7 +165,7 @@ std::size_t CharacterLength(std::string_view text) noexcept {
 }  // namespace
 
 std::optional<int> AnswerCommandLine(std::span<char* const> arguments) noexcept {
-  const Words& words = platform::LanguageIsHungarian() ? Hungarian : English;
+  const Texts& texts = platform::LanguageIsHungarian() ? Hungarian : English;
   bool version = false;
   bool help = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -177,7 +177,7 @@ std::optional<int> AnswerCommandLine(std::span<char* const> arguments) noexcept 
     } else if (argument == "--") {
       break;  // what follows is no option
     } else if (argument.starts_with("--")) {
-      return Refuse(words, words.Unrecognized, argument);
+      return Refuse(texts, texts.Unrecognized, argument);
     } else if (argument.size() > 1 && argument[0] == '-') {
       // Short options, one or more together, as getopt takes them.
       for (std::string_view rest = argument.substr(1); !rest.empty();) {
@@ -188,19 +188,19 @@ std::optional<int> AnswerCommandLine(std::span<char* const> arguments) noexcept 
         } else if (option == "V") {
           version = true;
         } else {
-          return Refuse(words, words.Invalid, option);
+          return Refuse(texts, texts.Invalid, option);
         }
         rest.remove_prefix(length);
       }
     }
   }
-  if (help) return Say(words, words.Help);
+  if (help) return Say(texts, texts.Help);
   if (!version) return std::nullopt;
   std::string text = "telefonszamla ";
   text += Version;
   text += '\n';
   text += Licence;
-  return Say(words, text);
+  return Say(texts, text);
 }
 
 }  // namespace flow

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "flow/check_sites.h"
+#include "platform/io_error.h"
 #include "textio/characters.h"
 #include "textio/decimal_digits.h"
-#include "textio/io_error.h"
 
 namespace flow {
 
@@ -23,7 +23,7 @@ constexpr std::array<textio::CodeLocation, 3> Sites = {LocationOf(CheckSite::Min
                                                        LocationOf(CheckSite::MinutesBlank),
                                                        LocationOf(CheckSite::MinutesNumber)};
 
-bool ErrorPending() noexcept { return textio::PendingIoError() != textio::IoError::None; }
+bool ErrorPending() noexcept { return textio::PendingIoError() != platform::IoError::None; }
 
 // The digits of a value below 10000 and a blank, in the first bytes of a
 // word as they lie in memory; the count of them.

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "billing/call_figures.h"
 #include "billing/call_record.h"
-#include "billing/call_statistics.h"
 #include "textio/text_stream.h"
 
 // What the flow keeps through one run of the program: the typed call, the

@@ -1,11 +1,11 @@
 #include "flow/summary.h"
 
-#include "billing/call_statistics.h"
+#include "billing/call_figures.h"
 #include "flow/check_sites.h"
 #include "flow/messages.h"
 #include "flow/run_state.h"
+#include "platform/io_error.h"
 #include "textio/fixed_text.h"
-#include "textio/io_error.h"
 #include "textio/text_stream.h"
 
 namespace flow {
@@ -27,9 +27,9 @@ void StopOnChargeOverflow(billing::ChargeOverflow overflow) noexcept {
   switch (overflow) {
     case billing::ChargeOverflow::None: return;
     case billing::ChargeOverflow::Multiply:
-      textio::FailureStop(textio::IoError::RealOverflow, LocationOf(CheckSite::ChargeMultiply));
+      textio::FailureStop(platform::IoError::RealOverflow, LocationOf(CheckSite::ChargeMultiply));
     case billing::ChargeOverflow::Add:
-      textio::FailureStop(textio::IoError::RealOverflow, LocationOf(CheckSite::ChargeAdd));
+      textio::FailureStop(platform::IoError::RealOverflow, LocationOf(CheckSite::ChargeAdd));
   }
 }
 

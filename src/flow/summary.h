@@ -1,6 +1,6 @@
 #pragma once
 
-#include "billing/call_statistics.h"
+#include "billing/call_figures.h"
 
 // The five lines of the summary over the call table.
 namespace flow {

@@ -6,7 +6,7 @@
 
 // The operating system's files and standard handles, in the program's
 // terms: small integer handles, and failures as the program's error numbers
-// (textio/io_error.h).
+// (platform/io_error.h).
 //
 // Every call that a signal interrupts is made again, unless the signal was
 // the break: then the call gives up with Broken set and nothing moved, so

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-// The error numbers of the system's failures, as the platform layer reports
-// them: what a failed open, read, write or close leaves as the pending error,
-// and the exit code of the failure stop that follows. The text layer adds
-// its own (textio/io_error.h).
+// The program's error numbers: what a failed statement leaves as the
+// pending error, and the exit code of the failure stop that follows. The
+// system's failures, as the platform layer reports them; then those that
+// the text layer and the arithmetic give themselves.
 namespace platform::IoError {
 
 inline constexpr std::uint16_t None = 0;
@@ -17,5 +17,12 @@ inline constexpr std::uint16_t DiskFull = 101;
 inline constexpr std::uint16_t WriteProtected = 150;
 inline constexpr std::uint16_t DriveNotReady = 152;
 inline constexpr std::uint16_t DeviceFault = 162;
+
+inline constexpr std::uint16_t NotBound = 102;
+inline constexpr std::uint16_t NotOpen = 103;
+inline constexpr std::uint16_t NotOpenForReading = 104;
+inline constexpr std::uint16_t NotOpenForWriting = 105;
+inline constexpr std::uint16_t InvalidInteger = 106;
+inline constexpr std::uint16_t RealOverflow = 205;
 
 }  // namespace platform::IoError

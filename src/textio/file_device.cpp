@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/files.h"
-#include "textio/io_error.h"
+#include "platform/io_error.h"
 #include "textio/program_stop.h"
 #include "textio/write_behind.h"
 
@@ -76,10 +76,10 @@ std::uint16_t WhyNotEmpty(platform::Handle handle) noexcept {
   for (const platform::Handle entry : ReadFiles) {
     if (entry == platform::NoHandle) continue;
     const platform::SameFileAnswer answer = platform::SameFile(entry, handle);
-    if (answer.Error != IoError::None) return answer.Error;
-    if (answer.Same) return IoError::AccessDenied;
+    if (answer.Error != platform::IoError::None) return answer.Error;
+    if (answer.Same) return platform::IoError::AccessDenied;
   }
-  return IoError::None;
+  return platform::IoError::None;
 }
 
 // A file call that the break interrupted ends the run there. Only opens
@@ -95,9 +95,9 @@ std::uint16_t FileRead(TextStream& stream) noexcept {
   stream.BufferEnd = 0;
   const platform::Transfer read =
       StopIfBroken(platform::ReadHandle(stream.Handle, {stream.Data, stream.BufferSize}));
-  if (read.Error != IoError::None) return read.Error;
+  if (read.Error != platform::IoError::None) return read.Error;
   stream.BufferEnd = static_cast<std::uint32_t>(read.Count);
-  return IoError::None;
+  return platform::IoError::None;
 }
 
 // A disk file that takes fewer bytes than given is full, at once.
@@ -109,29 +109,29 @@ std::uint16_t FileWrite(TextStream& stream) noexcept {
     stream.Data = WriteBehind::Window(*block);
     return error;
   }
-  if (count == 0) return IoError::None;
+  if (count == 0) return platform::IoError::None;
   const platform::Transfer written = platform::WriteToDisk(stream.Handle, {stream.Data, count});
-  if (written.Error != IoError::None) return written.Error;
-  return written.Count < count ? IoError::DiskFull : IoError::None;
+  if (written.Error != platform::IoError::None) return written.Error;
+  return written.Count < count ? platform::IoError::DiskFull : platform::IoError::None;
 }
 
-// A device is given the rest until it takes none. The break gives up what
+// A terminal, pipe or socket is given the rest until it takes none. The break gives up what
 // is left: the stop that follows ends the run.
-std::uint16_t DeviceWrite(TextStream& stream) noexcept {
+std::uint16_t StreamingWrite(TextStream& stream) noexcept {
   std::span<const std::uint8_t> bytes{stream.Data, stream.BufferPos};
   stream.BufferPos = 0;
   while (!bytes.empty()) {
     const platform::Transfer written = platform::WriteHandle(stream.Handle, bytes);
-    if (written.Broken) return IoError::None;
-    if (written.Error != IoError::None) return written.Error;
-    if (written.Count == 0) return IoError::None;
+    if (written.Broken) return platform::IoError::None;
+    if (written.Error != platform::IoError::None) return written.Error;
+    if (written.Count == 0) return platform::IoError::None;
     bytes = bytes.subspan(written.Count);
   }
-  return IoError::None;
+  return platform::IoError::None;
 }
 
 std::uint16_t FileClose(TextStream& stream) noexcept {
-  std::uint16_t error = IoError::None;
+  std::uint16_t error = platform::IoError::None;
   FileBlock* block = BlockOf(stream);
   if (block != nullptr && stream.Mode == StreamMode::Writing) error = Behind.WriteOut(*block);
   GiveBackBlock(stream);
@@ -142,7 +142,7 @@ std::uint16_t FileClose(TextStream& stream) noexcept {
   if (stream.Mode == StreamMode::Reading) NoteReadFile(platform::NoHandle, handle);
   stream.Handle = platform::NoHandle;
   const std::uint16_t closeError = platform::CloseHandle(handle);
-  return error != IoError::None ? error : closeError;
+  return error != platform::IoError::None ? error : closeError;
 }
 
 std::uint16_t OpenForReading(TextStream& stream) noexcept {
@@ -150,7 +150,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
     stream.Handle = platform::StandardInputHandle;
   } else {
     const platform::OpenResult opened = StopIfBroken(platform::OpenForReading(stream.Name.data()));
-    if (opened.Error != IoError::None) return opened.Error;
+    if (opened.Error != platform::IoError::None) return opened.Error;
     stream.Handle = opened.Opened;
     UseBlock(stream, Behind.Take(opened.Opened));
     NoteReadFile(opened.Opened, platform::NoHandle);
@@ -158,7 +158,7 @@ std::uint16_t OpenForReading(TextStream& stream) noexcept {
   stream.TransferHandler = FileRead;
   stream.FlushHandler = nullptr;
   stream.CloseHandler = FileClose;
-  return IoError::None;
+  return platform::IoError::None;
 }
 
 std::uint16_t OpenForWriting(TextStream& stream) noexcept {
@@ -168,10 +168,10 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
     // Opened as it is, and emptied only once it is known not to be a file
     // that is being read, under this name or another.
     const platform::OpenResult opened = StopIfBroken(platform::OpenForWriting(stream.Name.data()));
-    if (opened.Error != IoError::None) return opened.Error;
+    if (opened.Error != platform::IoError::None) return opened.Error;
     std::uint16_t error = WhyNotEmpty(opened.Opened);
-    if (error == IoError::None) error = platform::EmptyFile(opened.Opened);
-    if (error != IoError::None) {
+    if (error == platform::IoError::None) error = platform::EmptyFile(opened.Opened);
+    if (error != platform::IoError::None) {
       platform::CloseHandle(opened.Opened);
       return error;
     }
@@ -183,11 +183,11 @@ std::uint16_t OpenForWriting(TextStream& stream) noexcept {
     stream.FlushHandler = nullptr;
   } else {
     // Terminals, pipes, sockets and character devices see every statement.
-    stream.TransferHandler = DeviceWrite;
-    stream.FlushHandler = DeviceWrite;
+    stream.TransferHandler = StreamingWrite;
+    stream.FlushHandler = StreamingWrite;
   }
   stream.CloseHandler = FileClose;
-  return IoError::None;
+  return platform::IoError::None;
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/io_error.h"
 #include "platform/process.h"
 #include "platform/signals.h"
-#include "textio/io_error.h"
 #include "textio/text_stream.h"
 
 namespace textio {
@@ -61,7 +61,7 @@ void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexc
   const auto line = FormatFailureLine(outcome.Error, outcome.Where);
   platform::TellFailure({line.data(), line.size()});
   const platform::WriteOutcome written = platform::WriteAll(lineHandle, line);
-  if (written.Error != IoError::None && lineHandle != platform::StandardErrorHandle) {
+  if (written.Error != platform::IoError::None && lineHandle != platform::StandardErrorHandle) {
     platform::WriteAll(platform::StandardErrorHandle, line);
   }
 }
@@ -70,7 +70,7 @@ void WriteFailureLine(const Outcome& outcome, platform::Handle lineHandle) noexc
 // standard error: true when there was such a loss.
 bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   const std::uint16_t lost = TheStop.LostOutput != nullptr ? TheStop.LostOutput() : 0;
-  if (lost == IoError::None) return false;
+  if (lost == platform::IoError::None) return false;
   outcome.FailWith(lost, TheStop.LostOutputSite);
   lineHandle = platform::StandardErrorHandle;
   return true;
@@ -90,13 +90,13 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   // was written out ahead of it. Otherwise a hand-on that fails now is the
   // failure the run met first.
   const HandOnFailure behind = WriteOutHeldOutput();
-  if (!FailOnLostOutput(outcome, lineHandle) && behind.Error != IoError::None) {
+  if (!FailOnLostOutput(outcome, lineHandle) && behind.Error != platform::IoError::None) {
     outcome.FailWith(behind.Error, behind.Site);
   }
   if (outcome.Why == Ending::Break && TheStop.ShowBreak != nullptr) TheStop.ShowBreak();
   // The stop hands on what the streams hold; a failure of its own shows in
   // the pending error, or as the first failed hand-on.
-  StoreIoError(IoError::None);
+  StoreIoError(platform::IoError::None);
   for (TextStream* stream : {&StandardInput, &StandardOutput}) {
     if (stream->Mode == StreamMode::Reading || stream->Mode == StreamMode::Writing) {
       CloseStream(*stream);
@@ -106,9 +106,9 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   if (outcome.Why != Ending::Failure) {
     // A hand-on that failed out of sight came before the close that met it.
     const HandOnFailure behind = WriteOutHeldOutput();
-    if (behind.Error != IoError::None) {
+    if (behind.Error != platform::IoError::None) {
       outcome.FailWith(behind.Error, behind.Site);
-    } else if (closed.Error != IoError::None) {
+    } else if (closed.Error != platform::IoError::None) {
       outcome.FailWith(closed.Error, closed.Site);
     }
   }

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/io_error.h"
 #include "textio/characters.h"
-#include "textio/io_error.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TEXTIO_X86_VECTORS 1
@@ -485,7 +485,7 @@ RecordsScanned ScanRecords(std::span<const std::uint8_t> bytes, const RecordShap
 
 std::size_t ReadWholeRecords(TextStream& stream, const RecordShape& shape,
                              std::span<RecordRead> records) noexcept {
-  if (PendingIoError() != IoError::None || stream.Mode != StreamMode::Reading) return 0;
+  if (PendingIoError() != platform::IoError::None || stream.Mode != StreamMode::Reading) return 0;
   const RecordsScanned scanned = ScanRecords(
       {stream.Data + stream.BufferPos, stream.BufferEnd - stream.BufferPos}, shape, records);
   stream.BufferPos += static_cast<std::uint32_t>(scanned.Bytes);

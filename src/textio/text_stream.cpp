@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/io_error.h"
 #include "textio/decimal_digits.h"
 #include "textio/integer_syntax.h"
-#include "textio/io_error.h"
 
 namespace textio {
 
@@ -46,7 +46,7 @@ void LeaveWriterChain(TextStream& stream) noexcept {
 void CallHandler(DeviceHandler handler, TextStream& stream) noexcept {
   if (handler == nullptr) return;
   const std::uint16_t error = handler(stream);
-  if (error != IoError::None) StoreIoError(error);
+  if (error != platform::IoError::None) StoreIoError(error);
 }
 
 bool HoldsOutput(const TextStream& stream) noexcept {
@@ -61,8 +61,8 @@ void CallWriteHandler(DeviceHandler handler, TextStream& stream) noexcept {
   if (handler == nullptr) return;
   if (!HoldsOutput(stream)) {
     const HandOnFailure failure = WriteOutHeldOutput();
-    if (failure.Error != IoError::None) {
-      if (Layer.PendingError == IoError::None) StoreIoError(failure.Error);
+    if (failure.Error != platform::IoError::None) {
+      if (Layer.PendingError == platform::IoError::None) StoreIoError(failure.Error);
       stream.BufferPos = 0;
       return;
     }
@@ -72,9 +72,9 @@ void CallWriteHandler(DeviceHandler handler, TextStream& stream) noexcept {
 
 // The checks every read item and test makes first.
 bool BeginRead(TextStream& stream) noexcept {
-  if (Layer.PendingError != IoError::None) return false;
+  if (Layer.PendingError != platform::IoError::None) return false;
   if (stream.Mode != StreamMode::Reading) {
-    StoreIoError(IoError::NotOpenForReading);
+    StoreIoError(platform::IoError::NotOpenForReading);
     return false;
   }
   return true;
@@ -84,7 +84,7 @@ bool BeginRead(TextStream& stream) noexcept {
 // it is used up; -1 at the end of the data (or when the refill failed).
 int PeekByte(TextStream& stream) noexcept {
   if (stream.BufferPos == stream.BufferEnd) {
-    if (Layer.PendingError != IoError::None) return -1;
+    if (Layer.PendingError != platform::IoError::None) return -1;
     CallHandler(stream.TransferHandler, stream);
     if (stream.BufferPos == stream.BufferEnd) return -1;
   }
@@ -103,7 +103,7 @@ void SkipToFieldUnchecked(TextStream& stream) noexcept {
 }
 
 void CallFlushIfNoError(TextStream& stream) noexcept {
-  if (Layer.PendingError != IoError::None) return;
+  if (Layer.PendingError != platform::IoError::None) return;
   if (stream.Mode == StreamMode::Writing) {
     CallWriteHandler(stream.FlushHandler, stream);
   } else {
@@ -152,14 +152,14 @@ void Open(TextStream& stream, StreamMode mode) noexcept {
     CloseStream(stream);
   }
   if (stream.Mode != StreamMode::Closed) {
-    StoreIoError(IoError::NotBound);
+    StoreIoError(platform::IoError::NotBound);
     return;
   }
   stream.Mode = mode;
   stream.BufferPos = 0;
   stream.BufferEnd = 0;
   const std::uint16_t error = stream.OpenHandler(stream);
-  if (error != IoError::None) {
+  if (error != platform::IoError::None) {
     StoreIoError(error);
     stream.Mode = StreamMode::Closed;
     return;
@@ -176,7 +176,7 @@ void CloseStream(TextStream& stream) noexcept {
   if (stream.Mode == StreamMode::Writing) {
     CallWriteHandler(stream.TransferHandler, stream);
   } else if (stream.Mode != StreamMode::Reading) {
-    StoreIoError(IoError::NotOpen);
+    StoreIoError(platform::IoError::NotOpen);
     return;
   }
   LeaveWriterChain(stream);
@@ -195,7 +195,7 @@ HandOnFailure HandOnAllWriters() noexcept {
     }
     BeginStatement(stream, stream.CloseSite);
     CloseStream(stream);
-    if (first.Error == IoError::None && Layer.PendingError != IoError::None) {
+    if (first.Error == platform::IoError::None && Layer.PendingError != platform::IoError::None) {
       first = {Layer.PendingError, stream.CloseSite};
     }
   }
@@ -229,11 +229,11 @@ IntegerField ReadIntegerField(TextStream& stream) noexcept {
       field[length++] = static_cast<std::uint8_t>(c);
       ++stream.BufferPos;
     }
-    if (Layer.PendingError != IoError::None || length == 0) return {};
+    if (Layer.PendingError != platform::IoError::None || length == 0) return {};
     scan = ScanInteger({field.data(), length});
   }
   if (!scan.Valid) {
-    StoreIoError(IoError::InvalidInteger);
+    StoreIoError(platform::IoError::InvalidInteger);
     return {0, true};
   }
   return {scan.Value, true};
@@ -289,16 +289,16 @@ void SkipLine(TextStream& stream) noexcept {
 }
 
 bool BeginWrite(TextStream& stream) noexcept {
-  if (Layer.PendingError != IoError::None) return false;
+  if (Layer.PendingError != platform::IoError::None) return false;
   if (stream.Mode != StreamMode::Writing) {
-    StoreIoError(IoError::NotOpenForWriting);
+    StoreIoError(platform::IoError::NotOpenForWriting);
     return false;
   }
   return true;
 }
 
 void PutBytes(TextStream& stream, std::span<const std::uint8_t> bytes) noexcept {
-  while (!bytes.empty() && Layer.PendingError == IoError::None) {
+  while (!bytes.empty() && Layer.PendingError == platform::IoError::None) {
     const OutputRoom room = RoomToWrite(stream);
     const std::size_t count = std::min(room.Room, bytes.size());
     std::memcpy(room.Next, bytes.data(), count);
@@ -313,7 +313,7 @@ void HandOnFullWindow(TextStream& stream, CodeLocation filler) noexcept {
   stream.BufferPos = stream.BufferSize;
   stream.Statement = filler;
   CallWriteHandler(stream.TransferHandler, stream);
-  if (Layer.PendingError != IoError::None) return;
+  if (Layer.PendingError != platform::IoError::None) return;
   if (stream.Data != beyond) std::memmove(stream.Data, beyond, past);
   stream.BufferPos = static_cast<std::uint32_t>(past);
 }
@@ -322,7 +322,7 @@ void PadToWidth(TextStream& stream, std::size_t length, std::int16_t width) noex
   if (width <= 0) return;
   for (std::int32_t blanks =
            width - static_cast<std::int32_t>(std::min<std::size_t>(length, 0x7FFF));
-       blanks > 0 && Layer.PendingError == IoError::None; --blanks) {
+       blanks > 0 && Layer.PendingError == platform::IoError::None; --blanks) {
     PutBytes(stream, {&Blank, 1});
   }
 }

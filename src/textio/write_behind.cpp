@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "textio/io_error.h"
+#include "platform/io_error.h"
 
 namespace textio {
 
 namespace {
-
-using Block = WriteBehind::Block;
 
 // The hand-on that holds the byte at position of a block.
 constexpr std::size_t HandOnAt(std::size_t position) noexcept {
@@ -17,21 +15,21 @@ constexpr std::size_t HandOnAt(std::size_t position) noexcept {
 
 }  // namespace
 
-Block* WriteBehind::Take(platform::Handle handle) noexcept {
-  for (Block& block : blocks_) {
+FileBlock* WriteBehind::Take(platform::Handle handle) noexcept {
+  for (FileBlock& block : blocks_) {
     if (!block.InUse) {
       block.InUse = true;
       block.Handle = handle;
       block.End = 0;
       block.Written = 0;
-      block.Refused = IoError::None;
+      block.Refused = platform::IoError::None;
       return &block;
     }
   }
   return nullptr;
 }
 
-void WriteBehind::GiveBack(Block* block) noexcept {
+void WriteBehind::GiveBack(FileBlock* block) noexcept {
   if (block == nullptr) return;
   block->End = 0;
   block->Written = 0;
@@ -39,8 +37,9 @@ void WriteBehind::GiveBack(Block* block) noexcept {
   block->InUse = false;
 }
 
-void WriteBehind::Blame(const Block& block, std::size_t position, std::uint16_t error) noexcept {
-  if (first_.Error != IoError::None) return;  // the first failure stands
+void WriteBehind::Blame(const FileBlock& block, std::size_t position,
+                        std::uint16_t error) noexcept {
+  if (first_.Error != platform::IoError::None) return;  // the first failure stands
   first_ = {error, block.Sites[HandOnAt(position)]};
 }
 
@@ -49,7 +48,7 @@ void WriteBehind::Blame(const Block& block, std::size_t position, std::uint16_t 
 // between two hand-ons, so that the next one meets the failure of its own.
 // An error is blamed at once on the first hand-on not written whole: the
 // system refused that write, and it is not made again.
-std::uint16_t WriteBehind::WriteFrom(Block& block) noexcept {
+std::uint16_t WriteBehind::WriteFrom(FileBlock& block) noexcept {
   std::size_t position = block.Written;
   bool narrowed = false;
   while (position < block.End) {
@@ -57,7 +56,7 @@ std::uint16_t WriteBehind::WriteFrom(Block& block) noexcept {
         narrowed ? std::min(block.End, (HandOnAt(position) + 1) * StreamBufferSize) : block.End;
     const std::span<const std::uint8_t> bytes{block.Bytes.data() + position, until - position};
     const platform::Transfer written = writer_(block.Handle, bytes);
-    if (written.Error != IoError::None) {
+    if (written.Error != platform::IoError::None) {
       Blame(block, position, written.Error);
       return written.Error;
     }
@@ -67,27 +66,27 @@ std::uint16_t WriteBehind::WriteFrom(Block& block) noexcept {
         narrowed = true;
         continue;
       }
-      Blame(block, position, IoError::DiskFull);
-      return IoError::DiskFull;
+      Blame(block, position, platform::IoError::DiskFull);
+      return platform::IoError::DiskFull;
     }
   }
-  return IoError::None;
+  return platform::IoError::None;
 }
 
-std::uint16_t WriteBehind::WriteOut(Block& block) noexcept {
-  if (block.Refused == IoError::None && block.Written < block.End) {
+std::uint16_t WriteBehind::WriteOut(FileBlock& block) noexcept {
+  if (block.Refused == platform::IoError::None && block.Written < block.End) {
     block.Refused = WriteFrom(block);
   }
   block.Written = block.End;
   return block.Refused;
 }
 
-std::uint16_t WriteBehind::HandOn(Block& block, std::size_t count, CodeLocation site) noexcept {
-  if (block.Refused != IoError::None) return block.Refused;
-  if (count == 0) return IoError::None;
+std::uint16_t WriteBehind::HandOn(FileBlock& block, std::size_t count, CodeLocation site) noexcept {
+  if (block.Refused != platform::IoError::None) return block.Refused;
+  if (count == 0) return platform::IoError::None;
   block.Sites[HandOnAt(block.End)] = site;
   block.End += count;
-  if (FileBlockSize - block.End >= StreamBufferSize) return IoError::None;
+  if (FileBlockSize - block.End >= StreamBufferSize) return platform::IoError::None;
   // Full: written out, and started anew.
   const std::uint16_t error = WriteOut(block);
   block.End = 0;
@@ -96,7 +95,7 @@ std::uint16_t WriteBehind::HandOn(Block& block, std::size_t count, CodeLocation 
 }
 
 HandOnFailure WriteBehind::WriteOutAll() noexcept {
-  for (Block& block : blocks_) {
+  for (FileBlock& block : blocks_) {
     if (block.InUse) WriteOut(block);
   }
   return first_;

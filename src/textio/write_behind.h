@@ -65,38 +65,36 @@ class WriteBehind {
  public:
   static constexpr std::size_t BlockCount = 4;
 
-  using Block = FileBlock;
-
   constexpr explicit WriteBehind(BlockWriter writer) noexcept : writer_(writer) {}
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
   // A block for a file open on the handle, empty; none when all are in use
   // (the stream then reads from or hands on straight to the system).
-  Block* Take(platform::Handle handle) noexcept;
+  FileBlock* Take(platform::Handle handle) noexcept;
   // Forgets what the block still holds.
-  void GiveBack(Block* block) noexcept;
+  void GiveBack(FileBlock* block) noexcept;
 
   // Where the next hand-on's bytes go: room for a whole buffer.
-  static std::uint8_t* Window(Block& block) noexcept { return block.Bytes.data() + block.End; }
+  static std::uint8_t* Window(FileBlock& block) noexcept { return block.Bytes.data() + block.End; }
   // Takes the count bytes put at the window as one hand-on of the statement
   // at site, and writes the block out once it is full: 0, or the error
   // number of the hand-on that failed.
-  std::uint16_t HandOn(Block& block, std::size_t count, CodeLocation site) noexcept;
+  std::uint16_t HandOn(FileBlock& block, std::size_t count, CodeLocation site) noexcept;
   // Writes out what the block holds: 0, or the error number of the
   // hand-on that failed.
-  std::uint16_t WriteOut(Block& block) noexcept;
+  std::uint16_t WriteOut(FileBlock& block) noexcept;
 
   // Writes out every block in use: the first failure of a hand-on in the
   // run, met now or before (Error 0 when none).
   HandOnFailure WriteOutAll() noexcept;
 
  private:
-  std::uint16_t WriteFrom(Block& block) noexcept;
-  void Blame(const Block& block, std::size_t position, std::uint16_t error) noexcept;
+  std::uint16_t WriteFrom(FileBlock& block) noexcept;
+  void Blame(const FileBlock& block, std::size_t position, std::uint16_t error) noexcept;
 
   BlockWriter writer_;
-  std::array<Block, BlockCount> blocks_{};
+  std::array<FileBlock, BlockCount> blocks_{};
   HandOnFailure first_;
 };
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "flow/check_sites.h"
+#include "platform/io_error.h"
 #include "support/memory_device.h"
-#include "textio/io_error.h"
 
 namespace {
 
@@ -91,11 +91,11 @@ TEST(MinutesLineTest, AFailedHandOnLeavesItsStatementUnderWay) {
       Writer writer(false, windows);
       textio::WriteText(writer.Stream, std::string(static_cast<std::size_t>(before), '.'), 0);
       textio::FinishStatement(writer.Stream);
-      writer.Device.FailWith = textio::IoError::DiskFull;
+      writer.Device.FailWith = platform::IoError::DiskFull;
       const textio::RecordRead line[] = {TextOf(text)};
       const std::uint16_t minutes = 1440;
       flow::WriteMinutesLines(writer.Stream, line, &minutes);
-      EXPECT_EQ(textio::PendingIoError(), failing < 3 ? textio::IoError::DiskFull : 0)
+      EXPECT_EQ(textio::PendingIoError(), failing < 3 ? platform::IoError::DiskFull : 0)
           << before << " bytes before" << (windows ? " in windows" : "");
       if (failing < 3) {
         EXPECT_EQ(writer.Stream.Statement, LineSites[failing]) << before;

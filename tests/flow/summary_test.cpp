@@ -7,10 +7,10 @@
 
 #include "billing/call_record.h"
 #include "flow/run_state.h"
+#include "platform/io_error.h"
 #include "support/memory_device.h"
 #include "support/phone_number.h"
 #include "support/stop_capture.h"
-#include "textio/io_error.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(SummaryOverflowTest, EachLineFailsAtItsOwnSite) {
           SendOutputToFile();
           static MemoryDevice device;
           device.IsCharacterDevice = true;
-          device.FailWith = textio::IoError::DiskFull;
+          device.FailWith = platform::IoError::DiskFull;
           device.FailFrom = line;
           device.Bind(textio::StandardOutput);
           textio::OpenWrite(textio::StandardOutput);

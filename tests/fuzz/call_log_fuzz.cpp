@@ -14,7 +14,7 @@
 
 #include "flow/call_log.h"
 #include "flow/run_state.h"
-#include "textio/io_error.h"
+#include "platform/io_error.h"
 #include "textio/program_stop.h"
 
 namespace {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     flow::ProcessCallLog();
   } else {
     // The failure stop ended the loop; it closed the minutes file.
-    if (StopCode != textio::IoError::InvalidInteger) std::abort();
+    if (StopCode != platform::IoError::InvalidInteger) std::abort();
     if (run.LogFile.Mode == textio::StreamMode::Reading) textio::CloseStream(run.LogFile);
     textio::StoreIoError(0);
   }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "textio/io_error.h"
+#include "platform/io_error.h"
 #include "textio/text_stream.h"
 
 // A device over memory, so the text layer can be driven without files.

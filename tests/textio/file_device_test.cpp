@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/io_error.h"
 #include "support/memory_device.h"
 #include "support/temp_dir.h"
-#include "textio/io_error.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <csignal>
 #include <string>
 
+#include "platform/io_error.h"
 #include "support/stop_capture.h"
 #include "textio/file_device.h"
-#include "textio/io_error.h"
 
 namespace {
 

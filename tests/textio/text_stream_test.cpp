@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "platform/io_error.h"
 #include "support/memory_device.h"
 #include "textio/file_device.h"
-#include "textio/io_error.h"
 
 namespace {
 
-using textio::IoError::InvalidInteger;
+using platform::IoError::InvalidInteger;
 
 // A stream open for reading over the given bytes, refilled in chunks.
 struct Reader : ClearPendingError {
@@ -212,10 +212,10 @@ TEST(HandlerPatternTest, HeldOutputIsWrittenOutBeforeVisibleOutput) {
   EXPECT_EQ(HeldWrites.size(), 1u);
   EXPECT_EQ(visible.Device.Flushes, (std::vector<std::string>{"v"}));
 
-  HeldFailure = textio::IoError::DiskFull;
+  HeldFailure = platform::IoError::DiskFull;
   textio::WriteText(visible.Stream, "lost", 0);
   textio::FinishStatement(visible.Stream);
-  EXPECT_EQ(textio::PendingIoError(), textio::IoError::DiskFull);
+  EXPECT_EQ(textio::PendingIoError(), platform::IoError::DiskFull);
   EXPECT_EQ(visible.Device.Flushes.size(), 1u) << "nothing shown after the held output failed";
   textio::StoreIoError(0);
   textio::SetBeforeVisibleOutput(nullptr);

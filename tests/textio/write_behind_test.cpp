@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "textio/io_error.h"
+#include "platform/io_error.h"
 
 namespace textio {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 struct FakeDisk {
   std::vector<std::uint8_t> Bytes;
   std::size_t Capacity = SIZE_MAX;
-  std::uint16_t FullError = IoError::DeviceFault;
+  std::uint16_t FullError = platform::IoError::DeviceFault;
   int FailingCall = 0;
   std::uint16_t CallError = 0;
   bool TakesNothing = false;  // every write takes 0 bytes, with no error
@@ -55,16 +55,16 @@ class WriteBehindTest : public ::testing::Test {
 
   // Hand-on i is size bytes of the value i, put at the block's window as a
   // stream puts them, and handed on by the statement of site i.
-  std::uint16_t HandOn(WriteBehind::Block& into, std::size_t i, std::size_t size = HandOnSize) {
+  std::uint16_t HandOn(FileBlock& into, std::size_t i, std::size_t size = HandOnSize) {
     std::fill_n(WriteBehind::Window(into), size, static_cast<std::uint8_t>(i));
     return behind->HandOn(into, size, SiteOf(i));
   }
   void HandOnMany(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(HandOn(*block, i), IoError::None);
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(HandOn(*block, i), platform::IoError::None);
   }
 
   std::unique_ptr<WriteBehind> behind;
-  WriteBehind::Block* block = nullptr;
+  FileBlock* block = nullptr;
 };
 
 // Whatever the room left, the file holds exactly what one write per
@@ -82,12 +82,13 @@ TEST_F(WriteBehindTest, ShortWritesAtEveryOffsetBlameTheHandOnTheyCut) {
     const HandOnFailure failure = behind->WriteOutAll();
     EXPECT_EQ(Disk.Bytes.size(), capacity);
     if (capacity == total) {
-      EXPECT_EQ(error, IoError::None);
-      EXPECT_EQ(failure.Error, IoError::None);
+      EXPECT_EQ(error, platform::IoError::None);
+      EXPECT_EQ(failure.Error, platform::IoError::None);
       continue;
     }
     const std::size_t cut = capacity / HandOnSize;
-    const std::uint16_t expected = capacity % HandOnSize == 0 ? Disk.FullError : IoError::DiskFull;
+    const std::uint16_t expected =
+        capacity % HandOnSize == 0 ? Disk.FullError : platform::IoError::DiskFull;
     EXPECT_EQ(error, expected);
     EXPECT_EQ(failure.Error, expected);
     EXPECT_EQ(failure.Site, SiteOf(cut));
@@ -114,19 +115,19 @@ TEST_F(WriteBehindTest, ARefusedWriteIsNeitherRetriedNorFollowed) {
     SCOPED_TRACE(::testing::Message() << "refused call " << c.FailingCall);
     SetUp();
     Disk.FailingCall = c.FailingCall;
-    Disk.CallError = IoError::DeviceFault;
+    Disk.CallError = platform::IoError::DeviceFault;
     Disk.Capacity = c.Capacity;
-    Disk.FullError = IoError::DiskFull;  // never met: the refusal comes first
+    Disk.FullError = platform::IoError::DiskFull;  // never met: the refusal comes first
     HandOnMany(HandOns);
-    EXPECT_EQ(behind->WriteOut(*block), IoError::DeviceFault);
+    EXPECT_EQ(behind->WriteOut(*block), platform::IoError::DeviceFault);
     const int callsAfterRefusal = Disk.Calls;
     Disk.Capacity = SIZE_MAX;  // the disk would take everything now
-    EXPECT_EQ(HandOn(*block, 0xEE), IoError::DeviceFault);
-    EXPECT_EQ(behind->WriteOut(*block), IoError::DeviceFault);
+    EXPECT_EQ(HandOn(*block, 0xEE), platform::IoError::DeviceFault);
+    EXPECT_EQ(behind->WriteOut(*block), platform::IoError::DeviceFault);
     const HandOnFailure failure = behind->WriteOutAll();
     EXPECT_EQ(Disk.Calls, callsAfterRefusal);
     EXPECT_EQ(Disk.Bytes.size(), c.ExpectedBytes);
-    EXPECT_EQ(failure.Error, IoError::DeviceFault);
+    EXPECT_EQ(failure.Error, platform::IoError::DeviceFault);
     EXPECT_EQ(failure.Site, SiteOf(c.BlamedHandOn));
   }
 }
@@ -136,10 +137,10 @@ TEST_F(WriteBehindTest, ARefusedWriteIsNeitherRetriedNorFollowed) {
 TEST_F(WriteBehindTest, AWriteThatTakesNothingAgainAndAgainIsAFullDisk) {
   Disk.TakesNothing = true;
   HandOnMany(HandOns);
-  EXPECT_EQ(behind->WriteOut(*block), IoError::DiskFull);
+  EXPECT_EQ(behind->WriteOut(*block), platform::IoError::DiskFull);
   EXPECT_LE(Disk.Calls, 2);
   const HandOnFailure failure = behind->WriteOutAll();
-  EXPECT_EQ(failure.Error, IoError::DiskFull);
+  EXPECT_EQ(failure.Error, platform::IoError::DiskFull);
   EXPECT_EQ(failure.Site, SiteOf(0));
   EXPECT_TRUE(Disk.Bytes.empty());
 }
@@ -148,22 +149,22 @@ TEST_F(WriteBehindTest, AWriteThatTakesNothingAgainAndAgainIsAFullDisk) {
 // blames it. The first failure of the run is the one kept.
 TEST_F(WriteBehindTest, AShortLastHandOnAndTheFirstFailureStand) {
   HandOnMany(2);
-  ASSERT_EQ(HandOn(*block, 2, 5), IoError::None);
+  ASSERT_EQ(HandOn(*block, 2, 5), platform::IoError::None);
   Disk.Capacity = 2 * HandOnSize + 3;
-  EXPECT_EQ(behind->WriteOut(*block), IoError::DiskFull);
+  EXPECT_EQ(behind->WriteOut(*block), platform::IoError::DiskFull);
   HandOnFailure failure = behind->WriteOutAll();
-  EXPECT_EQ(failure.Error, IoError::DiskFull);
+  EXPECT_EQ(failure.Error, platform::IoError::DiskFull);
   EXPECT_EQ(failure.Site, SiteOf(2));
   EXPECT_EQ(Disk.Bytes.size(), 2 * HandOnSize + 3);
 
-  WriteBehind::Block* other = behind->Take(4);
+  FileBlock* other = behind->Take(4);
   ASSERT_NE(other, nullptr);
   Disk.Capacity = 0;
-  Disk.FullError = IoError::WriteProtected;
-  ASSERT_EQ(HandOn(*other, 7), IoError::None);
-  EXPECT_EQ(behind->WriteOut(*other), IoError::WriteProtected);
+  Disk.FullError = platform::IoError::WriteProtected;
+  ASSERT_EQ(HandOn(*other, 7), platform::IoError::None);
+  EXPECT_EQ(behind->WriteOut(*other), platform::IoError::WriteProtected);
   failure = behind->WriteOutAll();
-  EXPECT_EQ(failure.Error, IoError::DiskFull);
+  EXPECT_EQ(failure.Error, platform::IoError::DiskFull);
   EXPECT_EQ(failure.Site, SiteOf(2));
 }
 
@@ -174,11 +175,11 @@ TEST_F(WriteBehindTest, AFullBlockIsWrittenBeforeTheNextHandOn) {
   HandOnMany(perBlock - 1);
   EXPECT_EQ(Disk.Calls, 0);
   for (std::size_t i = perBlock - 1; i < perBlock + 2; ++i) {
-    ASSERT_EQ(HandOn(*block, i), IoError::None);
+    ASSERT_EQ(HandOn(*block, i), platform::IoError::None);
   }
   EXPECT_EQ(Disk.Calls, 1);
   EXPECT_EQ(Disk.Bytes.size(), FileBlockSize);
-  EXPECT_EQ(behind->WriteOut(*block), IoError::None);
+  EXPECT_EQ(behind->WriteOut(*block), platform::IoError::None);
   ASSERT_EQ(Disk.Bytes.size(), (perBlock + 2) * HandOnSize);
   for (std::size_t i = 0; i < perBlock + 2; ++i) {
     EXPECT_EQ(Disk.Bytes[i * HandOnSize], static_cast<std::uint8_t>(i)) << "hand-on " << i;
@@ -195,8 +196,8 @@ namespace {
 // written: the log it reads must stay as it is.
 TEST_F(WriteBehindTest, ABlockThatReadsIsNeverWritten) {
   std::fill(block->Bytes.begin(), block->Bytes.end(), 0x41);  // as a read leaves it
-  EXPECT_EQ(behind->WriteOutAll().Error, IoError::None);
-  EXPECT_EQ(behind->WriteOut(*block), IoError::None);
+  EXPECT_EQ(behind->WriteOutAll().Error, platform::IoError::None);
+  EXPECT_EQ(behind->WriteOut(*block), platform::IoError::None);
   EXPECT_EQ(Disk.Calls, 0);
 }
 

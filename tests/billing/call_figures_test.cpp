@@ -1,4 +1,4 @@
-#include "billing/call_statistics.h"
+#include "billing/call_figures.h"
 
 #include <gtest/gtest.h>
 
