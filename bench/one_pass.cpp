@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "billing/call_figures.h"
-#include "textio/decimal_digits.h"
+#include "textio/digits.h"
 #include "textio/fixed_text.h"
 #include "textio/record_scan.h"
 

@@ -28,7 +28,7 @@ ORDER = {
     "platform": ["io_error", "utf8", "files", "signals", "process", "terminal",
                  "keys/editing_keys", "keys/key_event", "common/posix_files",
                  "common/terminal_sequences", "common/sequence_screen"],
-    "textio": ["characters", "code_location", "decimal_digits", "six_byte_real",
+    "textio": ["characters", "code_location", "digits", "six_byte_real",
                "integer_syntax", "record_shape", "text_stream", "record_scan", "program_stop", "write_behind",
                "file_device", "fixed_text", "text_layer"],
     "billing": ["call_record", "call_rules", "call_figures"],

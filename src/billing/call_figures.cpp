@@ -75,11 +75,8 @@ constexpr std::uint64_t AddAnyPositive(std::uint64_t a, std::uint64_t b) noexcep
   const std::uint64_t carry = working >> 48;
   working >>= carry;
   exponent += carry;
-  working += 0x80;
-  const std::uint64_t roundingCarry = working >> 48;
-  working >>= roundingCarry;
-  exponent += roundingCarry;
-  return exponent << 48 | (working & ~std::uint64_t{0xFF});
+  const textio::RoundedWorking rounded = textio::RoundWorking(working);
+  return (exponent + static_cast<std::uint64_t>(rounded.Carry)) << 48 | rounded.Working;
 }
 
 // The same sum of a term to a total whose exponent and working value are
@@ -93,8 +90,11 @@ constexpr bool AddPlainly(std::uint64_t term, std::uint64_t exponent,
   if (termExponent >= exponent) return false;
   const std::uint64_t difference = exponent - termExponent;
   const std::uint64_t plain = working + ((term & Working) >> (difference < 63 ? difference : 63));
-  if (plain >= textio::WorkingLimit - 0x80) return false;
-  working = (plain + 0x80) & ~std::uint64_t{0xFF};
+  // A sum that carried rounds with a carry too, and so does one that
+  // rounds up to the next power of two.
+  const textio::RoundedWorking rounded = textio::RoundWorking(plain);
+  if (rounded.Carry != 0) return false;
+  working = rounded.Working;
   return true;
 }
 
@@ -147,7 +147,7 @@ void AddTerms(RunningCharge& charge, std::span<const std::uint16_t> terms) noexc
     if (AddPlainly(term, exponent, working)) [[likely]]
       continue;
     const std::uint64_t sum = AddAnyPositive(term, exponent << 48 | working);
-    if ((sum >> 48) > textio::LargestExponent) [[unlikely]] {
+    if (textio::Overflows(static_cast<int>(sum >> 48))) [[unlikely]] {
       charge.Overflow = ChargeOverflow::Add;
       break;
     }

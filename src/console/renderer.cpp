@@ -5,7 +5,7 @@
 
 #include "console/code_page.h"
 #include "textio/characters.h"
-#include "textio/decimal_digits.h"
+#include "textio/digits.h"
 
 namespace console {
 

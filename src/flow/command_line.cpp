@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "textio/digits.h"
 
 namespace flow {
 
@@ -99,16 +100,16 @@ int Say(const Texts& texts, std::string_view text) noexcept {
 // An argument as it may be shown: control bytes and bytes that are no UTF-8
 // as \xHH, so that nothing typed on a command line can steer the terminal.
 std::string Shown(std::string_view argument) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string shown;
   console::Utf8Decoder decoder;
   std::string pending;  // the bytes of the character being decoded
   const auto escape = [&](std::string_view bytes) {
     for (const char byte : bytes) {
       const auto value = static_cast<std::uint8_t>(byte);
+      char digits[2];
+      textio::FormatDigits(value, 16, sizeof digits, digits);
       shown += "\\x";
-      shown += Hex[value >> 4];
-      shown += Hex[value & 0xF];
+      shown.append(digits, sizeof digits);
     }
   };
   for (const char byte : argument) {

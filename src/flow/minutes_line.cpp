@@ -9,7 +9,7 @@
 #include "flow/check_sites.h"
 #include "platform/io_error.h"
 #include "textio/characters.h"
-#include "textio/decimal_digits.h"
+#include "textio/digits.h"
 
 namespace flow {
 

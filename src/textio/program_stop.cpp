@@ -6,6 +6,7 @@
 #include "platform/io_error.h"
 #include "platform/process.h"
 #include "platform/signals.h"
+#include "textio/digits.h"
 #include "textio/text_stream.h"
 
 namespace textio {
@@ -173,20 +174,15 @@ void AddStopAction(StopAction action) noexcept {
 
 std::array<char, FailureLineLength> FormatFailureLine(std::uint16_t error,
                                                       CodeLocation where) noexcept {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::array<char, FailureLineLength> line{};
   constexpr char Prefix[] = "Runtime error ";
   std::memcpy(line.data(), Prefix, sizeof Prefix - 1);
   char* p = line.data() + sizeof Prefix - 1;
-  const unsigned code = error % 1000;
-  *p++ = static_cast<char>('0' + code / 100);
-  *p++ = static_cast<char>('0' + code / 10 % 10);
-  *p++ = static_cast<char>('0' + code % 10);
+  p = FormatDigits(error, 10, 3, p);
   std::memcpy(p, " at ", 4);
-  p += 4;
-  for (int shift = 12; shift >= 0; shift -= 4) *p++ = Hex[(where.Segment >> shift) & 0xF];
+  p = FormatDigits(where.Segment, 16, 4, p + 4);
   *p++ = ':';
-  for (int shift = 12; shift >= 0; shift -= 4) *p++ = Hex[(where.Offset >> shift) & 0xF];
+  p = FormatDigits(where.Offset, 16, 4, p);
   *p++ = '.';
   *p++ = static_cast<char>(CarriageReturn);
   *p++ = static_cast<char>(LineFeed);

@@ -71,19 +71,33 @@ struct UnpackedResult {
   bool Overflow = false;
 };
 
-// Rounds a normalised working value (bit 47 set) to six-byte precision: the
-// one place that rounds, underflows to zero and sees overflow. The result's
-// guard byte is 0, as in every unpacked value.
+// A normalised working value (bit 47 set) rounded at its guard byte, ties
+// away from zero: the one place that rounds. Carry is 1 where the rounding
+// reached the next power of two, which the exponent then takes. No branch,
+// for the figures' sums; the result's guard byte is 0, as in every
+// unpacked value.
+struct RoundedWorking {
+  std::uint64_t Working;
+  int Carry;
+};
+constexpr RoundedWorking RoundWorking(std::uint64_t working) noexcept {
+  working += 0x80;
+  const int carry = static_cast<int>(working >> 48);
+  return {(working >> carry) & ~std::uint64_t{0xFF}, carry};
+}
+
+// Whether an exponent lies beyond the six-byte range.
+constexpr bool Overflows(int exponent) noexcept { return exponent > LargestExponent; }
+
+// Rounds a normalised working value to six-byte precision: underflows to
+// zero and sees overflow.
 constexpr UnpackedResult RoundUnpacked(bool negative, int exponent,
                                        std::uint64_t working) noexcept {
-  working += 0x80;
-  if (working >= WorkingLimit) {
-    working = WorkingTop;
-    ++exponent;
-  }
+  const RoundedWorking rounded = RoundWorking(working);
+  exponent += rounded.Carry;
   if (exponent <= 0) return {};
-  if (exponent > LargestExponent) return {{}, true};
-  return {{negative, exponent, working & ~std::uint64_t{0xFF}}, false};
+  if (Overflows(exponent)) return {{}, true};
+  return {{negative, exponent, rounded.Working}, false};
 }
 
 constexpr SixByteReal Pack(UnpackedReal v) noexcept {

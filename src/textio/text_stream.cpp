@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/io_error.h"
-#include "textio/decimal_digits.h"
+#include "textio/digits.h"
 #include "textio/integer_syntax.h"
 
 namespace textio {

@@ -3,9 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
-// Unsigned integers as decimal digits, for every writer of the program:
-// the write items, the minutes line and the terminal's sequences.
+// Unsigned integers as digits, for every writer of the program: decimal for
+// the write items, the minutes line, the terminal's sequences and the
+// failure line, hexadecimal for the failure line and the command line.
 namespace textio {
 
 // The decimal digits of 0 to 99, two a pair.
@@ -17,13 +19,6 @@ inline constexpr auto DigitPairs = [] {
   }
   return pairs;
 }();
-
-// The count of decimal digits of value.
-constexpr std::size_t DigitCount(std::uint64_t value) noexcept {
-  std::size_t digits = 1;
-  for (; value >= 10; value /= 10) ++digits;
-  return digits;
-}
 
 // Writes the digits of value so that they end right before end; gives
 // where they begin.
@@ -48,8 +43,18 @@ constexpr Byte* FormatDecimal(std::uint64_t value, Byte* end) noexcept {
 
 // The most digits an unsigned 64-bit value has.
 inline constexpr std::size_t MaxDecimalDigits = 20;
+static_assert(std::numeric_limits<std::uint64_t>::digits10 + 1 == MaxDecimalDigits);
 
-static_assert(DigitCount(0) == 1 && DigitCount(9) == 1 && DigitCount(10) == 2 &&
-              DigitCount(18446744073709551615u) == MaxDecimalDigits);
+// Writes the count lowest digits of value in the base (10 or 16, in upper
+// case), leading zeros included, from at; gives where they end.
+template <typename Byte>
+constexpr Byte* FormatDigits(std::uint64_t value, unsigned base, std::size_t count,
+                             Byte* at) noexcept {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  for (std::size_t i = count; i > 0; --i, value /= base) {
+    at[i - 1] = static_cast<Byte>(Digits[value % base]);
+  }
+  return at + count;
+}
 
 }  // namespace textio
