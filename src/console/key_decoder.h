@@ -65,8 +65,6 @@ class KeyDecoder {
   // How long the caller waits for the next byte before Timeout; negative
   // when no time matters.
   int WaitMs() const noexcept;
-  // True while bytes of an escape sequence are awaited.
-  bool AwaitingSequence() const noexcept { return WaitMs() >= 0; }
 
   bool HasKey() const noexcept { return count_ > 0; }
   // True when the next byte might not find room for its key; one byte

@@ -22,9 +22,10 @@ struct DigitRun {
   std::size_t Length = 0;  // the digits taken
 };
 
-// The one conversion of decimal digits: those at the start of text, up to
-// the first byte that is not a digit or the digit that would take the value
-// above limit.
+// The conversion of decimal digits that the integer syntax and the integer
+// read item share: those at the start of text, up to the first byte that is
+// not a digit or the digit that would take the value above limit. (The
+// record scan makes the values of its fields of one or two digits itself.)
 constexpr DigitRun ConvertDigits(std::span<const std::uint8_t> text, std::uint64_t limit) noexcept {
   DigitRun run;
   for (; run.Length < text.size(); ++run.Length) {

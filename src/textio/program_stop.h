@@ -8,8 +8,9 @@
 #include "textio/code_location.h"
 #include "textio/text_stream.h"
 
-// The one way out of the program. A normal stop ends with the exit code
-// given; the failure stop writes
+// The one way out of a run of the program (the command line's answers,
+// --help and --version, return from main before a run begins). A normal
+// stop ends with the exit code given; the failure stop writes
 //   Runtime error NNN at SSSS:OOOO.
 // with the error number and the location of the failing statement, and ends
 // with the error number as exit code. The break ends with BreakExitCode, a

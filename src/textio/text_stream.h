@@ -132,7 +132,8 @@ HandOnFailure HandOnAllWriters() noexcept;
 // Read items and tests.
 struct IntegerField {
   std::int32_t Value = 0;
-  bool Found = false;  // false when only blanks, line ends, 0x1A or the end remained
+  // False when the skip before the field met 0x1A or the end of the data.
+  bool Found = false;
 };
 IntegerField ReadIntegerField(TextStream& stream) noexcept;
 // Reads up to text.size() bytes of the current line into text; gives the count.

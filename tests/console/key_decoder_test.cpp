@@ -22,7 +22,7 @@ std::vector<KeyPress> Decode(const std::vector<std::string>& reads, bool silence
     }
     for (char c : read) decoder.Feed(static_cast<std::uint8_t>(c));
   }
-  if (silenceAtEnd && decoder.AwaitingSequence()) decoder.Timeout();
+  if (silenceAtEnd && decoder.WaitMs() >= 0) decoder.Timeout();
   while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
   return keys;
 }
@@ -221,11 +221,11 @@ TEST(KeyDecoderTest, OnACodePage437TerminalDeleteIsBackspace) {
 TEST(KeyDecoderTest, WaitsForMoreAfterEscape) {
   KeyDecoder decoder;
   decoder.Feed(0x1B);
-  EXPECT_TRUE(decoder.AwaitingSequence());
+  EXPECT_GE(decoder.WaitMs(), 0);
   EXPECT_FALSE(decoder.HasKey());
   decoder.Feed('[');
   decoder.Feed('A');
-  EXPECT_FALSE(decoder.AwaitingSequence());
+  EXPECT_LT(decoder.WaitMs(), 0);
   EXPECT_EQ(decoder.TakeKey(), Ignored);
 }
 

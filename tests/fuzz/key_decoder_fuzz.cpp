@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[i] == 0x1B) ++escapes;
     if (i % silenceEvery == 0) {
       decoder.Timeout();
-      if (decoder.AwaitingSequence() && decoder.WaitMs() != console::LateTailMs) std::abort();
-      if (decoder.AwaitingSequence() && (decoder.Timeout(), decoder.AwaitingSequence())) {
+      if (decoder.WaitMs() >= 0 && decoder.WaitMs() != console::LateTailMs) std::abort();
+      if (decoder.WaitMs() >= 0 && (decoder.Timeout(), decoder.WaitMs() >= 0)) {
         std::abort();
       }
     }
