@@ -5,8 +5,14 @@
     has its place in that order;
   - above the platform layer, only the headers of the C++ standard library
     come in angle brackets: no header of the operating system, nor of C;
+    and no conditional asks which system it is built for;
   - a platform family's own headers (posix, windows, web) are included in
-    that family alone; what families share is platform/common.
+    that family alone; what families share is platform/common;
+  - inside the platform layer, each family includes only its own system's
+    headers, platform/common only what every POSIX-like C library gives,
+    and the interfaces none;
+  - no header holds a variable that can change (a global): state lives in
+    the record of the piece that owns it.
 Quoted includes are resolved as the compiler resolves them: beside the
 including file first, then from src/.
 Usage: layering.py SRC_DIR"""
@@ -59,6 +65,35 @@ string string_view syncstream system_error thread tuple type_traits typeindex ty
 unordered_map unordered_set utility valarray variant vector version
 """.split())
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.MULTILINE)
+# The predefined names that tell which system a build is for.
+SYSTEM_TEST = re.compile(
+    r"^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*?\b(_WIN32|_WIN64|__linux__|__linux|__unix__|__unix|"
+    r"__APPLE__|__MACH__|__EMSCRIPTEN__|__FreeBSD__|__NetBSD__|__OpenBSD__|__DragonFly__|"
+    r"__CYGWIN__|__MINGW32__|__MINGW64__|__ANDROID__|__sun|_AIX|__HAIKU__|_POSIX_VERSION)\b",
+    re.MULTILINE)
+# What every POSIX-like C library gives, the page's WebAssembly one too.
+C_LIBRARY = {"unistd.h", "fcntl.h", "errno.h", "signal.h", "time.h", "sys/stat.h", "sys/types.h",
+             "sys/select.h", "sys/time.h"}
+# The system headers of each part of the platform layer; its interfaces
+# (platform/*.h) and platform/keys have none.
+SYSTEM_HEADERS = {
+    "common": C_LIBRARY,
+    "posix": C_LIBRARY | {"termios.h", "sys/ioctl.h", "langinfo.h"},
+    "web": C_LIBRARY | {"emscripten.h"},
+    "windows": {"windows.h"},
+}
+# A variable at namespace or class scope in a header that is neither
+# constexpr nor const: a global that can change.
+GLOBAL = re.compile(
+    r'^[ \t]*(?:inline|static|extern)\b(?:\s+(?:inline|static|extern|constinit|thread_local|'
+    r'volatile))*\s+(?!constexpr\b|const\b|consteval\b|"C"|struct\b|class\b|enum\b|union\b|'
+    r'using\b|void\b|auto\b.*\()[\w:<>,\s*&]*?\b(\w+)\s*(?:=|\{|;|\[)', re.MULTILINE)
+# Globals in headers, each with its reason.
+KNOWN_GLOBALS = {
+    ("textio/text_stream.h", "StandardInput"): "the standard streams that every dialogue "
+    "statement names, as the program's two streams for the whole run",
+    ("textio/text_stream.h", "StandardOutput"): "the same",
+}
 
 
 def concept(relative: Path) -> str:
@@ -94,6 +129,15 @@ def resolve(src: Path, including: Path, header: str) -> Path | None:
     return None
 
 
+def platform_part(relative: Path) -> str | None:
+    """The part of the platform layer a file belongs to: a family, common,
+    or None for the interfaces and the keys."""
+    parts = relative.parts
+    if len(parts) > 2 and parts[0] == "platform" and parts[1] in FAMILIES | {"common"}:
+        return parts[1]
+    return None
+
+
 def problems(src: Path) -> list[str]:
     found = []
     for path in sorted(src.rglob("*")):
@@ -103,11 +147,25 @@ def problems(src: Path) -> list[str]:
         layer = relative.parts[0] if len(relative.parts) > 1 else None
         if layer is not None and layer in BELOW and rank(relative) is None:
             found.append(f"{relative}: has no place in the order of {layer}")
-        for kind, header in INCLUDE.findall(path.read_text()):
+        text = path.read_text()
+        if layer != "platform":
+            for name in SYSTEM_TEST.findall(text):
+                found.append(f"{relative}: asks for the system ({name}) above the platform layer")
+        if path.suffix == ".h":
+            for name in GLOBAL.findall(text):
+                if (str(relative), name) not in KNOWN_GLOBALS:
+                    found.append(f"{relative}: holds the global {name}, a variable in a header")
+        for kind, header in INCLUDE.findall(text):
             if kind == "<":
                 if layer not in (None, "platform") and header not in STANDARD | PROCESSOR:
                     found.append(f"{relative}: includes <{header}>, no header of the C++ "
                                  "standard library, above the platform layer")
+                if layer == "platform" and header not in STANDARD | PROCESSOR:
+                    part = platform_part(relative)
+                    if header not in SYSTEM_HEADERS.get(part, set()):
+                        where = f"the {part} part" if part else "the platform's interfaces"
+                        found.append(f"{relative}: includes <{header}>, no system header of "
+                                     f"{where}")
                 continue
             target = resolve(src, path, header)
             if target is None or layer is None or target.parts[0] not in BELOW:

@@ -22,6 +22,14 @@ PLANTED = [
     ("console/screen_model.h", '#include "console/renderer.h"', "order of console"),
     ("textio/text_stream.h", '#include "textio/program_stop.h"', "order of textio"),
     ("console/new_concept.h", "#pragma once", "no place in the order"),
+    ("flow/call_log.cpp", "#ifdef _WIN32\n#endif", "(_WIN32)"),
+    ("textio/text_stream.cpp", "#if defined(__linux__) && 1\n#endif", "(__linux__)"),
+    ("platform/web/terminal.cpp", "#include <termios.h>", "<termios.h>, no system header"),
+    ("platform/common/sequence_screen.cpp", "#include <windows.h>", "of the common part"),
+    ("platform/terminal.h", "#include <unistd.h>", "the platform's interfaces"),
+    ("billing/call_rules.h", "inline int CallsSoFar = 0;", "global CallsSoFar"),
+    ("flow/run_state.h", "extern int RunsSoFar;", "global RunsSoFar"),
+    ("console/console.h", "static inline constinit bool Shown{false};", "global Shown"),
 ]
 
 
@@ -48,7 +56,7 @@ def main() -> int:
             target.write_text(f"{line}\n{text}")
             found = check(src)
             caught = found.returncode != 0 and word in found.stdout
-            print(f"{'ok  ' if caught else 'FAIL'} {line} in {file}")
+            print(f"{'ok  ' if caught else 'FAIL'} {line!r} in {file}")
             if not caught:
                 print(found.stdout)
                 failed += 1
