@@ -32,17 +32,16 @@ BELOW = {
 # The concepts of each folder, from the bottom up.
 ORDER = {
     "platform": ["io_error", "utf8", "files", "signals", "process", "terminal",
-                 "keys/editing_keys", "keys/key_event", "common/posix_files",
-                 "common/terminal_sequences", "common/sequence_screen"],
-    "textio": ["characters", "code_location", "digits", "six_byte_real",
-               "integer_syntax", "record_shape", "text_stream", "record_scan", "program_stop", "write_behind",
+                 "common/c_library_files", "common/terminal_sequences", "common/sequence_screen"],
+    "textio": ["characters", "code_location", "digits", "six_byte_real", "integer_syntax",
+               "record_shape", "text_stream", "record_scan", "program_stop", "write_behind",
                "file_device", "fixed_text", "text_layer"],
     "billing": ["call_record", "call_rules", "call_figures"],
-    "console": ["code_page", "charsets", "charset", "screen_model", "cell_image", "key_decoder",
-                "line_editor", "renderer", "console_output", "input_bytes", "plain_console",
-                "console"],
-    "flow": ["messages", "version", "check_sites", "clock_field", "minutes_line", "run_state", "command_line",
-             "single_call", "call_log", "summary", "run_program"],
+    "console": ["code_page", "charsets", "charset", "editing_keys", "screen_model", "cell_image",
+                "key_decoder", "line_editor", "renderer", "console_output", "input_bytes",
+                "plain_console", "console"],
+    "flow": ["messages", "version", "check_sites", "clock_field", "minutes_line", "run_state",
+             "command_line", "single_call", "call_log", "summary", "run_program"],
 }
 # The platform's families: each above everything else of the platform, and
 # none including another's headers.

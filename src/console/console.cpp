@@ -5,6 +5,7 @@
 
 #include "console/cell_image.h"
 #include "console/console_output.h"
+#include "console/editing_keys.h"
 #include "console/input_bytes.h"
 #include "console/key_decoder.h"
 #include "console/line_editor.h"
@@ -12,7 +13,6 @@
 #include "console/renderer.h"
 #include "console/screen_model.h"
 #include "platform/files.h"
-#include "platform/keys/editing_keys.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
 #include "textio/program_stop.h"
@@ -25,7 +25,7 @@ using textio::CarriageReturn;
 using textio::LineFeed;
 
 // Ctrl-L, no key of the line editor: draws the whole screen anew.
-constexpr std::uint8_t RepaintKeyCode = platform::keys::CtrlL;
+constexpr std::uint8_t RepaintKeyCode = keys::CtrlL;
 
 // What the console does differently on a terminal and without one; chosen
 // once, when the console starts.
@@ -166,7 +166,7 @@ std::uint16_t NothingToDo(textio::TextStream&) noexcept { return 0; }
 void GiveBackTerminal() noexcept { NoteLostOutput(platform::RestoreTerminal()); }
 // For a job stop and a crash, in a signal handler.
 void GiveBackTerminalNow() noexcept { platform::RestoreTerminal(); }
-void TakeTerminalAgain() noexcept { platform::EnterProgramMode(); }
+void TakeTerminalAgain() noexcept { platform::EnterProgramMode(keys::EditingControls); }
 
 // The screen as the console finds it, in the attribute given.
 bool AdoptScreen(Console& console, std::uint8_t attribute) noexcept {
@@ -211,7 +211,7 @@ void StartConsole() noexcept {
     // Everything that gives the terminal back is in place before it is
     // taken.
     if (platform::WatchTerminalSignals(GiveBackTerminalNow, TakeTerminalAgain)) {
-      const platform::ScreenWriting writing = platform::EnterProgramMode();
+      const platform::ScreenWriting writing = platform::EnterProgramMode(keys::EditingControls);
       if (writing == platform::ScreenWriting::Sequences) {
         // The terminal speaks the locale's character set.
         const Charset charset(platform::TerminalEncoding());

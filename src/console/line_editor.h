@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "console/editing_keys.h"
 #include "console/screen_model.h"
-#include "platform/keys/editing_keys.h"
 #include "textio/characters.h"
 
 // Edits one typed line in a stream's buffer, fed one key code at a time.
@@ -16,10 +16,10 @@ namespace console {
 inline constexpr std::uint16_t MaxLineLength = 126;  // the buffer less the line end
 
 namespace Key {
-using platform::keys::CtrlA;
-using platform::keys::CtrlD;
-using platform::keys::CtrlF;
-using platform::keys::CtrlS;
+using keys::CtrlA;
+using keys::CtrlD;
+using keys::CtrlF;
+using keys::CtrlS;
 inline constexpr std::uint8_t Backspace = textio::Backspace;
 inline constexpr std::uint8_t Enter = textio::CarriageReturn;
 inline constexpr std::uint8_t Escape = textio::Escape;

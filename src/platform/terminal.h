@@ -27,9 +27,11 @@ enum class ScreenWriting : std::uint8_t { Refused, Sequences, Cells };
 
 // Keys come raw (no line editing, no echo, no translation, no flow control,
 // no quit or suspend key; Ctrl-C is still the break) and the terminal does
-// not wrap at the right margin. Put back by RestoreTerminal. Safe in a
-// signal handler.
-ScreenWriting EnterProgramMode() noexcept;
+// not wrap at the right margin. Of the keys typed with Ctrl, those whose
+// codes are controlKeys come through (a raw terminal sends every one; a
+// console of key events must be told); the codes stay the caller's for the
+// run. Put back by RestoreTerminal. Safe in a signal handler.
+ScreenWriting EnterProgramMode(std::span<const std::uint8_t> controlKeys) noexcept;
 // Puts back the terminal modes, autowrap, default colours and a visible
 // cursor. Idempotent and safe in a signal handler. The error number of the
 // write that puts them back, 0 when it went (or there was nothing to put

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/common/posix_files.h"
+#include "platform/common/c_library_files.h"
 
 namespace {
 

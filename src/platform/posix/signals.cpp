@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/common/posix_files.h"
+#include "platform/common/c_library_files.h"
 #include "platform/posix/break_key.h"
 #include "platform/posix/signal_kinds.h"
 
@@ -151,9 +151,6 @@ bool HoldWatchedSignals(sigset_t& previous) noexcept {
 void LetWatchedSignalsIn(const sigset_t& previous) noexcept {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
-
-// This system's pipes are read from where they are already.
-void ReadFromWhereItIs(Handle) noexcept {}
 
 }  // namespace common
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/common/posix_files.h"
+#include "platform/common/c_library_files.h"
 #include "platform/common/terminal_sequences.h"
 #include "platform/files.h"
 #include "platform/posix/break_key.h"
@@ -70,7 +70,8 @@ bool StandardStreamsAreTerminal() noexcept {
   return ::isatty(StandardInputHandle) == 1 && ::isatty(StandardOutputHandle) == 1;
 }
 
-ScreenWriting EnterProgramMode() noexcept {
+// Nothing to let through: a raw terminal sends every key typed with Ctrl.
+ScreenWriting EnterProgramMode(std::span<const std::uint8_t>) noexcept {
   if (ModesChanged != 0) return ScreenWriting::Sequences;
   if (!RepeatWhileInterrupted([] { return ::tcgetattr(StandardInputHandle, &SavedModes); })) {
     return ScreenWriting::Refused;

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/common/posix_files.h"
+#include "platform/common/c_library_files.h"
 
 // In a page there are no signals: the page reports the break (Ctrl-C in its
 // terminal) and a resize of its terminal, and nothing else ends a run.
@@ -57,15 +57,6 @@ namespace common {
 // does not have.
 bool HoldWatchedSignals(sigset_t&) noexcept { return false; }
 void LetWatchedSignalsIn(const sigset_t&) noexcept {}
-
-// Under node, the WebAssembly C library reads every file at the offset it
-// keeps, which a pipe refuses.
-// clang-format off
-EM_JS(void, ReadFromTheStream, (int handle), {
-  if (typeof FS !== 'undefined' && FS.getStream(handle)) FS.getStream(handle).seekable = false;
-});
-// clang-format on
-void ReadFromWhereItIs(Handle handle) noexcept { ReadFromTheStream(handle); }
 
 }  // namespace common
 

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-#include "platform/common/posix_files.h"
+#include "platform/common/c_library_files.h"
 #include "platform/common/terminal_sequences.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -86,7 +86,8 @@ bool HandleIsTerminal(Handle) noexcept { return StandardStreamsAreTerminal(); }
 // The page's terminal component speaks UTF-8.
 TextEncoding TerminalEncoding() noexcept { return TextEncoding::Utf8; }
 
-ScreenWriting EnterProgramMode() noexcept {
+// Nothing to let through: the page sends every key typed with Ctrl.
+ScreenWriting EnterProgramMode(std::span<const std::uint8_t>) noexcept {
   if (!ModesChanged) {
     ModesChanged = true;
     common::SendSequence(common::ProgramModeSequence);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/common/terminal_sequences.h"
-#include "platform/keys/key_event.h"
 #include "platform/signals.h"
 #include "platform/utf8.h"
 #include "platform/windows/console_attribute.h"
 #include "platform/windows/handles.h"
+#include "platform/windows/key_event.h"
 
 namespace platform {
 
@@ -33,7 +33,9 @@ bool IsConsole(HANDLE handle) noexcept {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-keys::PendingHalf PendingHighSurrogate;
+windows::PendingHalf PendingHighSurrogate;
+// The control keys that the program acts on, let through as they type.
+std::span<const std::uint8_t> ControlKeys;
 
 // The visible window's size when last looked at: the classic console
 // reports a resize of its buffer only, not of the window, so the window is
@@ -83,7 +85,7 @@ Transfer ReadConsoleLine(HANDLE input, std::span<std::uint8_t> bytes) noexcept {
   std::size_t length = 0;
   for (DWORD i = 0; i < count; ++i) {
     const char32_t character =
-        keys::CharacterOfUnit(static_cast<char16_t>(units[i]), PendingHighSurrogate);
+        windows::CharacterOfUnit(static_cast<char16_t>(units[i]), PendingHighSurrogate);
     if (character == 0) continue;
     char encoded[MaxUtf8Bytes];
     const std::size_t n = EncodeUtf8(character, encoded);
@@ -95,13 +97,13 @@ Transfer ReadConsoleLine(HANDLE input, std::span<std::uint8_t> bytes) noexcept {
 }
 
 // The bytes a terminal would send for a key event, so that one key decoder
-// serves both kinds of system (platform/keys/key_event.h).
+// serves both kinds of system (platform/windows/key_event.h).
 std::size_t TranslateKey(const KEY_EVENT_RECORD& key, std::uint8_t* out,
                          std::size_t room) noexcept {
-  const keys::KeyEvent event{key.bKeyDown != 0, key.wVirtualKeyCode,
-                             static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState,
-                             key.wRepeatCount};
-  return keys::BytesOfKey(event, PendingHighSurrogate, out, room);
+  const windows::KeyEvent event{key.bKeyDown != 0, key.wVirtualKeyCode,
+                                static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState,
+                                key.wRepeatCount};
+  return windows::BytesOfKey(event, PendingHighSurrogate, ControlKeys, out, room);
 }
 
 }  // namespace
@@ -113,7 +115,8 @@ bool StandardStreamsAreTerminal() noexcept { return IsConsole(Input()) && IsCons
 
 bool HandleIsTerminal(Handle handle) noexcept { return IsConsole(windows::SystemHandleOf(handle)); }
 
-ScreenWriting EnterProgramMode() noexcept {
+ScreenWriting EnterProgramMode(std::span<const std::uint8_t> controlKeys) noexcept {
+  ControlKeys = controlKeys;
   if (ModesChanged != 0) return WithoutSequences ? ScreenWriting::Cells : ScreenWriting::Sequences;
   if (!GetConsoleMode(Input(), &SavedInputMode) || !GetConsoleMode(Output(), &SavedOutputMode)) {
     return ScreenWriting::Refused;

@@ -6,11 +6,12 @@
 
 #include "platform/files.h"
 
-// The files of a POSIX C library (common/posix_files.cpp) serve two
-// families: this system's, and the page's, whose WebAssembly C library
-// keeps its files in memory or, under node, on the machine's. What they
-// need of the family that builds them, each family gives (in its
-// signals.cpp).
+// The files as every POSIX-like C library gives them
+// (common/c_library_files.cpp), for two families: this system's, and the
+// page's, whose WebAssembly C library keeps its files in memory or, under
+// node, on the machine's. What they need of the family that builds them,
+// each family gives: the signals' hold in its signals.cpp, the way to read
+// a pipe in its files.cpp.
 namespace platform::common {
 
 // The program's error number for an errno value of a failed file call.

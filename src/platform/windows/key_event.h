@@ -2,13 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/keys/editing_keys.h"
+#include <span>
 
 // A key event of a Windows console, as the bytes a terminal sends for the
 // key, so that one key decoder serves both kinds of system. Pure: no call to
 // the system, so it is tested on every machine.
-namespace platform::keys {
+namespace platform::windows {
 
 // The virtual keys and the modifier bits of a console key event that the
 // translation looks at (the values of the Windows API).
@@ -46,11 +45,12 @@ char32_t CharacterOfUnit(char16_t unit, PendingHalf& pending) noexcept;
 // Puts the bytes of the event in out (room for at least 16 bytes a repeat):
 // Esc in the CSI-u form (no wait to tell it from a sequence), Backspace as
 // DEL, Enter, Tab and characters in UTF-8. A key with Alt or with Ctrl gives
-// nothing, unless Ctrl gives one of the editing controls, or both are held
+// nothing, unless Ctrl gives one of the controlKeys, or both are held
 // (AltGr) and a character comes of it. A key let go gives nothing, but the
 // Alt key's, which brings the character typed on the keypad while Alt was
 // held. Gives the count of bytes, at most room.
-std::size_t BytesOfKey(const KeyEvent& event, PendingHalf& pending, std::uint8_t* out,
+std::size_t BytesOfKey(const KeyEvent& event, PendingHalf& pending,
+                       std::span<const std::uint8_t> controlKeys, std::uint8_t* out,
                        std::size_t room) noexcept;
 
-}  // namespace platform::keys
+}  // namespace platform::windows

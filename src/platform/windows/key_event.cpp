@@ -1,4 +1,4 @@
-#include "platform/keys/key_event.h"
+#include "platform/windows/key_event.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 
 #include "platform/utf8.h"
 
-namespace platform::keys {
+namespace platform::windows {
 
 namespace {
 
@@ -41,7 +41,8 @@ char32_t CharacterOfUnit(char16_t unit, PendingHalf& pending) noexcept {
   return unit;
 }
 
-std::size_t BytesOfKey(const KeyEvent& event, PendingHalf& pending, std::uint8_t* out,
+std::size_t BytesOfKey(const KeyEvent& event, PendingHalf& pending,
+                       std::span<const std::uint8_t> controlKeys, std::uint8_t* out,
                        std::size_t room) noexcept {
   const bool alt = (event.Modifiers & AltKeys) != 0;
   const bool ctrl = (event.Modifiers & CtrlKeys) != 0;
@@ -54,7 +55,9 @@ std::size_t BytesOfKey(const KeyEvent& event, PendingHalf& pending, std::uint8_t
   } else if (alt) {
     return 0;
   } else if (ctrl) {
-    if (!IsEditingControl(event.Unit)) return 0;
+    if (std::find(controlKeys.begin(), controlKeys.end(), event.Unit) == controlKeys.end()) {
+      return 0;
+    }
   }
   std::size_t length = 0;
   const std::uint16_t repeats = event.Down ? std::max<std::uint16_t>(event.Repeat, 1) : 1;
@@ -85,4 +88,4 @@ std::size_t BytesOfKey(const KeyEvent& event, PendingHalf& pending, std::uint8_t
   return length;
 }
 
-}  // namespace platform::keys
+}  // namespace platform::windows

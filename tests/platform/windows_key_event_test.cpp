@@ -1,23 +1,25 @@
-#include "platform/keys/key_event.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "console/editing_keys.h"
+#include "platform/windows/key_event.h"
+
 namespace {
 
-using platform::keys::KeyEvent;
-namespace VirtualKey = platform::keys::VirtualKey;
-namespace Modifier = platform::keys::Modifier;
+using platform::windows::KeyEvent;
+namespace VirtualKey = platform::windows::VirtualKey;
+namespace Modifier = platform::windows::Modifier;
 
 constexpr std::uint32_t Ctrl = Modifier::LeftCtrl;
 constexpr std::uint32_t Alt = Modifier::LeftAlt;
 constexpr std::uint32_t AltGr = Modifier::RightAlt | Modifier::LeftCtrl;  // as Windows reports it
 
 std::string BytesOf(const KeyEvent& event) {
-  platform::keys::PendingHalf pending;
+  platform::windows::PendingHalf pending;
   std::uint8_t out[64];
-  const std::size_t n = platform::keys::BytesOfKey(event, pending, out, sizeof out);
+  const std::size_t n = platform::windows::BytesOfKey(
+      event, pending, console::keys::EditingControls, out, sizeof out);
   return {reinterpret_cast<const char*>(out), n};
 }
 
@@ -73,19 +75,22 @@ TEST(KeyEventTest, EveryModifierOfTheKeysTheEditorKnows) {
 }
 
 TEST(KeyEventTest, ACharacterOfTwoHalvesComesWhole) {
-  platform::keys::PendingHalf pending;
+  platform::windows::PendingHalf pending;
   std::uint8_t out[16];
-  EXPECT_EQ(platform::keys::BytesOfKey({true, 0, 0xD83D, 0, 1}, pending, out, sizeof out), 0u);
+  EXPECT_EQ(platform::windows::BytesOfKey({true, 0, 0xD83D, 0, 1}, pending, {}, out, sizeof out),
+            0u);
   const std::size_t n =
-      platform::keys::BytesOfKey({true, 0, 0xDE00, 0, 1}, pending, out, sizeof out);
+      platform::windows::BytesOfKey({true, 0, 0xDE00, 0, 1}, pending, {}, out, sizeof out);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), n), "\xf0\x9f\x98\x80");
   // The lowest second half, U+DC00, is a second half too.
-  EXPECT_EQ(platform::keys::BytesOfKey({true, 0, 0xD83D, 0, 1}, pending, out, sizeof out), 0u);
+  EXPECT_EQ(platform::windows::BytesOfKey({true, 0, 0xD83D, 0, 1}, pending, {}, out, sizeof out),
+            0u);
   const std::size_t lowest =
-      platform::keys::BytesOfKey({true, 0, 0xDC00, 0, 1}, pending, out, sizeof out);
+      platform::windows::BytesOfKey({true, 0, 0xDC00, 0, 1}, pending, {}, out, sizeof out);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), lowest), "\xf0\x9f\x90\x80");
   // A second half without its first is nothing.
-  EXPECT_EQ(platform::keys::BytesOfKey({true, 0, 0xDE00, 0, 1}, pending, out, sizeof out), 0u);
+  EXPECT_EQ(platform::windows::BytesOfKey({true, 0, 0xDE00, 0, 1}, pending, {}, out, sizeof out),
+            0u);
 }
 
 }  // namespace

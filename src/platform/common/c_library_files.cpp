@@ -1,4 +1,4 @@
-#include "platform/common/posix_files.h"
+#include "platform/common/c_library_files.h"
 
 #include <fcntl.h>
 #include <sys/select.h>

@@ -4,8 +4,10 @@
 
 // The control keys that the program acts on, by the code each types: those
 // of the line editor (console/line_editor.h), the console's repaint and the
-// break. Every other control key types nothing the program acts on.
-namespace platform::keys {
+// break. Every other control key types nothing the program acts on. The
+// console hands them to the terminal when it takes it, for a system whose
+// console must be told which keys typed with Ctrl to let through.
+namespace console::keys {
 
 inline constexpr std::uint8_t CtrlA = 1;   // erases the whole line
 inline constexpr std::uint8_t CtrlC = 3;   // the break
@@ -16,12 +18,4 @@ inline constexpr std::uint8_t CtrlS = 19;  // erases the last character
 
 inline constexpr std::uint8_t EditingControls[] = {CtrlA, CtrlC, CtrlD, CtrlF, CtrlL, CtrlS};
 
-// Whether a control character typed with Ctrl is one the program acts on.
-constexpr bool IsEditingControl(char16_t unit) noexcept {
-  for (const std::uint8_t control : EditingControls) {
-    if (unit == control) return true;
-  }
-  return false;
-}
-
-}  // namespace platform::keys
+}  // namespace console::keys

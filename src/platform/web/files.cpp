@@ -1,0 +1,19 @@
+#include <emscripten.h>
+
+#include "platform/common/c_library_files.h"
+
+// The WebAssembly C library's files (platform/common/c_library_files.cpp),
+// in memory or, under node, the machine's; what they ask of the family is
+// here.
+namespace platform::common {
+
+// Under node, the WebAssembly C library reads every file at the offset it
+// keeps, which a pipe refuses.
+// clang-format off
+EM_JS(void, ReadFromTheStream, (int handle), {
+  if (typeof FS !== 'undefined' && FS.getStream(handle)) FS.getStream(handle).seekable = false;
+});
+// clang-format on
+void ReadFromWhereItIs(Handle handle) noexcept { ReadFromTheStream(handle); }
+
+}  // namespace platform::common
