@@ -162,104 +162,135 @@ void KeyDecoder::FinishCsi(std::uint8_t final) noexcept {
   }
 }
 
+// What each state does with the next byte, in the order of State, and
+// whether an ESC there drops the sequence under way and begins a new one
+// (the others see the ESC themselves).
+struct KeyDecoder::StateRow {
+  void (KeyDecoder::*OnByte)(std::uint8_t) noexcept;
+  bool EscapeBeginsAnew;
+};
+constexpr KeyDecoder::StateRow KeyDecoder::States[] = {
+    {&KeyDecoder::FeedGround, false},     // Ground
+    {&KeyDecoder::FeedEscape, false},     // Escape
+    {&KeyDecoder::FeedCsi, true},         // Csi
+    {&KeyDecoder::FeedLinuxKey, true},    // LinuxKey
+    {&KeyDecoder::FeedSs3, true},         // Ss3
+    {&KeyDecoder::FeedMouse, true},       // Mouse
+    {&KeyDecoder::FeedString, false},     // String
+    {&KeyDecoder::FeedStringEnd, false},  // StringEscape
+    {&KeyDecoder::FeedLateTail, false},   // LateTail
+};
+
 void KeyDecoder::Feed(std::uint8_t byte) noexcept {
-  // Inside a string, an ESC may be the first half of its end.
-  if (byte == Escape && state_ == State::String) {
-    state_ = State::StringEscape;
-    return;
-  }
-  // An ESC always begins a new sequence; one that was unfinished is dropped.
-  if (byte == Escape && state_ != State::Ground && state_ != State::LateTail &&
-      state_ != State::Escape && state_ != State::StringEscape) {
+  static_assert(
+      StateCount == static_cast<std::size_t>(State::LateTail) + 1 &&
+          [] {
+            for (const StateRow& row : States) {
+              if (row.OnByte == nullptr) return false;
+            }
+            return true;
+          }(),
+      "a row for every state");
+  const StateRow& row = States[static_cast<std::size_t>(state_)];
+  if (byte == Escape && row.EscapeBeginsAnew) {
     late_ = false;
     state_ = State::Escape;
     return;
   }
-  switch (state_) {
-    case State::Escape:
-      if (byte == '[') {
-        StartSequence(State::Csi);
-      } else if (byte == 'O') {
-        StartSequence(State::Ss3);
-      } else if (IntroducesString(byte)) {
-        StartSequence(State::String);
-      } else if (byte == Escape) {
-        Emit(EscapeKey);  // the first ESC was the key; the second starts anew
-      } else {
-        // Alt with a key: one ignored key, also for a character of
-        // several UTF-8 bytes, whose rest is swallowed.
-        state_ = State::Ground;
-        Emit(IgnoredKey);
-        typed_.Reset();
-        if (typed_.Feed(byte).Kind == Utf8Decoder::Step::Pending) swallowUtf8_ = true;
-      }
-      return;
-    case State::LateTail:
-      state_ = State::Ground;
-      if (byte == '[') {
-        StartSequence(State::Csi);
-        late_ = true;
-        return;
-      }
-      break;
-    case State::Csi:
-      if (byte == '[' && parameterCount_ == 0 && !privateMarker_ && !intermediate_) {
-        state_ = State::LinuxKey;
-      } else if (byte >= 0x30 && byte <= 0x3F) {
-        Parameter(byte);
-      } else if (byte == 'M' && parameterCount_ == 0 && !privateMarker_ && !intermediate_) {
-        state_ = State::Mouse;  // an X10 mouse report: three bytes follow
-        remaining_ = MouseReportBytes;
-      } else if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && !intermediate_)) {
-        FinishCsi(byte);  // a final byte, or the "$" that ends rxvt's shifted keys
-      } else if (byte >= 0x20 && byte <= 0x2F) {
-        intermediate_ = true;
-      } else {
-        state_ = State::Ground;  // not a sequence after all
-        late_ = false;
-        if (byte < 0x20) FeedGround(byte);
-      }
-      return;
-    case State::LinuxKey:
-      FinishIgnored();  // the Linux console's F1 to F5
-      return;
-    case State::Ss3:
-      if (byte >= 0x30 && byte <= 0x3F) {
-        Parameter(byte);
-      } else {
-        FinishIgnored();
-      }
-      return;
-    case State::Mouse:
-      if (--remaining_ == 0) FinishIgnored();
-      return;
-    case State::String:
-      if (byte == Bell) {
-        FinishIgnored();
-      } else if (--remaining_ == 0) {
-        state_ = State::Ground;  // no end in sight: dropped
-        late_ = false;
-      }
-      return;
-    case State::StringEscape:
-      if (byte == '\\') {
-        FinishIgnored();
-        return;
-      }
-      if (byte == Escape) {  // the string is over; this ESC begins anew
-        FinishIgnored();
-        state_ = State::Escape;
-        return;
-      }
-      // The ESC ended the string and begins a sequence of its own.
-      if (!late_) Emit(IgnoredKey);
-      late_ = false;
-      state_ = State::Escape;
-      Feed(byte);
-      return;
-    case State::Ground: break;
+  (this->*row.OnByte)(byte);
+}
+
+void KeyDecoder::FeedEscape(std::uint8_t byte) noexcept {
+  if (byte == '[') {
+    StartSequence(State::Csi);
+  } else if (byte == 'O') {
+    StartSequence(State::Ss3);
+  } else if (IntroducesString(byte)) {
+    StartSequence(State::String);
+  } else if (byte == Escape) {
+    Emit(EscapeKey);  // the first ESC was the key; the second starts anew
+  } else {
+    // Alt with a key: one ignored key, also for a character of several
+    // UTF-8 bytes, whose rest is swallowed.
+    state_ = State::Ground;
+    Emit(IgnoredKey);
+    typed_.Reset();
+    if (typed_.Feed(byte).Kind == Utf8Decoder::Step::Pending) swallowUtf8_ = true;
+  }
+}
+
+void KeyDecoder::FeedLateTail(std::uint8_t byte) noexcept {
+  state_ = State::Ground;
+  if (byte == '[') {
+    StartSequence(State::Csi);
+    late_ = true;
+    return;
   }
   FeedGround(byte);
+}
+
+void KeyDecoder::FeedCsi(std::uint8_t byte) noexcept {
+  const bool bare = parameterCount_ == 0 && !privateMarker_ && !intermediate_;
+  if (byte == '[' && bare) {
+    state_ = State::LinuxKey;
+  } else if (byte >= 0x30 && byte <= 0x3F) {
+    Parameter(byte);
+  } else if (byte == 'M' && bare) {
+    state_ = State::Mouse;  // an X10 mouse report: three bytes follow
+    remaining_ = MouseReportBytes;
+  } else if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && !intermediate_)) {
+    FinishCsi(byte);  // a final byte, or the "$" that ends rxvt's shifted keys
+  } else if (byte >= 0x20 && byte <= 0x2F) {
+    intermediate_ = true;
+  } else {
+    state_ = State::Ground;  // not a sequence after all
+    late_ = false;
+    if (byte < 0x20) FeedGround(byte);
+  }
+}
+
+void KeyDecoder::FeedLinuxKey(std::uint8_t) noexcept {
+  FinishIgnored();  // the Linux console's F1 to F5
+}
+
+void KeyDecoder::FeedSs3(std::uint8_t byte) noexcept {
+  if (byte >= 0x30 && byte <= 0x3F) {
+    Parameter(byte);
+  } else {
+    FinishIgnored();
+  }
+}
+
+void KeyDecoder::FeedMouse(std::uint8_t) noexcept {
+  if (--remaining_ == 0) FinishIgnored();
+}
+
+void KeyDecoder::FeedString(std::uint8_t byte) noexcept {
+  if (byte == Escape) {
+    state_ = State::StringEscape;  // perhaps the first half of its end
+  } else if (byte == Bell) {
+    FinishIgnored();
+  } else if (--remaining_ == 0) {
+    state_ = State::Ground;  // no end in sight: dropped
+    late_ = false;
+  }
+}
+
+void KeyDecoder::FeedStringEnd(std::uint8_t byte) noexcept {
+  if (byte == '\\') {
+    FinishIgnored();
+    return;
+  }
+  if (byte == Escape) {  // the string is over; this ESC begins anew
+    FinishIgnored();
+    state_ = State::Escape;
+    return;
+  }
+  // The ESC ended the string and begins a sequence of its own.
+  if (!late_) Emit(IgnoredKey);
+  late_ = false;
+  state_ = State::Escape;
+  Feed(byte);
 }
 
 void KeyDecoder::FeedGround(std::uint8_t byte) noexcept {

@@ -91,13 +91,25 @@ class KeyDecoder {
     StringEscape,  // after an ESC inside a string: "\\" ends it
     LateTail,      // right after an Esc that silence made
   };
+  static constexpr std::size_t StateCount = 9;
+  struct StateRow;
+  static const StateRow States[StateCount];
   static constexpr std::size_t MaxParameters = 4;
 
   void Emit(KeyPress key) noexcept;  // drops the key when full
   void StartSequence(State state) noexcept;
   void Parameter(std::uint8_t byte) noexcept;
   void FinishCsi(std::uint8_t final) noexcept;
+  // The next byte, in each state.
   void FeedGround(std::uint8_t byte) noexcept;
+  void FeedEscape(std::uint8_t byte) noexcept;
+  void FeedCsi(std::uint8_t byte) noexcept;
+  void FeedLinuxKey(std::uint8_t byte) noexcept;
+  void FeedSs3(std::uint8_t byte) noexcept;
+  void FeedMouse(std::uint8_t byte) noexcept;
+  void FeedString(std::uint8_t byte) noexcept;
+  void FeedStringEnd(std::uint8_t byte) noexcept;
+  void FeedLateTail(std::uint8_t byte) noexcept;
   // The end of a sequence that is no key: one ignored key, none for a late
   // tail.
   void FinishIgnored() noexcept;
