@@ -77,7 +77,8 @@ C_LIBRARY = {"unistd.h", "fcntl.h", "errno.h", "signal.h", "time.h", "sys/stat.h
 # (platform/*.h) and platform/keys have none.
 SYSTEM_HEADERS = {
     "common": C_LIBRARY,
-    "posix": C_LIBRARY | {"termios.h", "sys/ioctl.h", "langinfo.h"},
+    "posix": C_LIBRARY | {"termios.h", "sys/ioctl.h", "sys/syscall.h", "sys/file.h",
+                            "langinfo.h"},
     "web": C_LIBRARY | {"emscripten.h"},
     "windows": {"windows.h"},
 }

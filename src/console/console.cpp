@@ -198,7 +198,8 @@ void ShowBreak() noexcept {
 
 void StartConsole() noexcept {
   Console& console = TheConsole();
-  platform::ClearBreak();
+  // A break or an ending signal that came since the text layer took them
+  // over stays pending: the console's first output ends the run with it.
   Handlers = &PlainHandlers;
   // The terminal is given back by every stop, also where the console only
   // reads lines from it (nothing to give back then, on most systems).

@@ -40,7 +40,9 @@ struct OpenResult {
 // Opens an existing file for reading only. A directory is refused (5).
 OpenResult OpenForReading(const char* name) noexcept;
 // Opens a file for writing, creating it when there is none, and leaves
-// what it holds; EmptyFile then empties it.
+// what it holds; EmptyFile then empties it. A disk file is taken for the
+// run alone: while another run has it open for writing, the open is
+// refused with 5 (access denied), and the file is left as it is.
 OpenResult OpenForWriting(const char* name) noexcept;
 // Empties a disk file; other files (devices, pipes) have nothing to empty.
 std::uint16_t EmptyFile(Handle handle) noexcept;

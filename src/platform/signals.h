@@ -42,7 +42,6 @@ int EndingSignal() noexcept;
 // Whether the last break came from the keyboard of the process's terminal
 // (rather than from another process).
 bool BreakFromTheKeyboard() noexcept;
-void ClearBreak() noexcept;
 bool ResizePending() noexcept;
 void ClearResize() noexcept;
 

@@ -1,6 +1,7 @@
 """The paths that go badly: nothing lost, nothing stuck, a failure never
 reported as success, the terminal always given back."""
 
+import ctypes
 import os
 import resource
 import shutil
@@ -172,6 +173,102 @@ class ACloseThatFailsInASignalsStop(unittest.TestCase):
         self.assertEqual(traced.returncode, 162, output[-200:])
         self.assertTrue(output.endswith(b"Runtime error 162 at 0002:0119.\r\n"), output[-200:])
         self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
+
+
+# tgkill's number, where this system's table is known: a signal sent to a
+# thread of another process.
+TGKILL = {"x86_64": 234, "aarch64": 131, "riscv64": 131, "i686": 270, "s390x": 241}.get(
+    os.uname().machine)
+LIBC = ctypes.CDLL(None, use_errno=True)
+
+
+def senders() -> dict:
+    """The calls by which another process sends a signal, each its own
+    si_code: kill (SI_USER), sigqueue (SI_QUEUE) and tgkill (SI_TKILL)."""
+    found = {"kill": os.kill,
+             "sigqueue": lambda pid, number: LIBC.sigqueue(pid, number, ctypes.c_void_p(0))}
+    if TGKILL is not None:
+        found["tgkill"] = lambda pid, number: LIBC.syscall(TGKILL, pid, pid, number)
+    return found
+
+
+class SignalsFromOtherProcesses(unittest.TestCase):
+    def signal_mid_log(self, send):
+        """A run whose log comes through a pipe, signalled once it has read
+        every record written so far: its end, and its percek.txt against the
+        lines of those records."""
+        calls = random_calls(1000, seed=5)
+        workdir = new_workdir()
+        os.mkfifo(workdir / "hivasok.txt")
+        program = start(workdir)
+        log = open_pipe_to(workdir / "hivasok.txt", program)
+        try:
+            os.write(log, log_bytes(calls))
+            wait_until_reading(program.pid, 3)
+            send(program.pid)
+        finally:
+            os.close(log)  # the end of the log, for a run that goes on
+        output = program.communicate(timeout=30)[0]
+        return program.returncode, output, (workdir / "percek.txt").read_bytes(), calls
+
+    def test_a_crash_signal_sent_by_any_call_ends_the_run_through_its_stop(self):
+        # Sent, not raised by the processor: every checked line is kept
+        # (a crash would leave the block of percek.txt unwritten).
+        for number in (signal.SIGSEGV, signal.SIGBUS, signal.SIGABRT):
+            for how, send in senders().items():
+                with self.subTest(signal=number.name, sent_by=how):
+                    code, output, minutes, calls = self.signal_mid_log(
+                        lambda pid: send(pid, number))
+                    self.assertEqual(code, -number, output[-200:])
+                    self.assertEqual(minutes, minutes_bytes(calls))
+
+    def test_the_signals_the_c_library_keeps_change_nothing(self):
+        # 32 and 33 (and 34 with musl) can be sent, though no process may
+        # give them an action: the run holds them blocked and goes on.
+        kept = range(32, signal.SIGRTMIN)
+        self.assertTrue(kept, "this C library keeps no signal numbers below SIGRTMIN")
+        code, output, minutes, calls = self.signal_mid_log(
+            lambda pid: [os.kill(pid, number) for number in kept])
+        self.assertEqual(code, 0, output[-200:])
+        self.assertEqual(minutes, minutes_bytes(calls))
+
+
+class TwoRunsInOneFolder(unittest.TestCase):
+    @staticmethod
+    def end(process: subprocess.Popen) -> None:
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        process.stdout.close()
+
+    def test_a_second_run_leaves_the_minutes_file_to_the_run_writing_it(self):
+        # The first run reads its log through a pipe and writes percek.txt
+        # as it goes; a second run in the same folder meanwhile is refused
+        # the file (5, at its open), and empties and writes nothing of it.
+        # Once the first has closed it, the next run takes it as usual.
+        calls = random_calls(1000, seed=8)
+        workdir = new_workdir()
+        os.mkfifo(workdir / "hivasok.txt")
+        first = start(workdir)
+        self.addCleanup(self.end, first)
+        log = open_pipe_to(workdir / "hivasok.txt", first)
+        try:
+            os.write(log, log_bytes(calls[:500]))
+            wait_until_reading(first.pid, 3)
+            second = start(workdir)
+            self.addCleanup(self.end, second)
+            output = second.communicate(timeout=10)[0]
+            self.assertEqual(second.returncode, 5, output[-200:])
+            self.assertTrue(output.endswith(b"Runtime error 005 at 0002:0027.\r\n"), output[-200:])
+            os.write(log, log_bytes(calls[500:]))
+        finally:
+            os.close(log)
+        self.assertEqual(first.wait(timeout=30), 0)
+        self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
+        (workdir / "hivasok.txt").unlink()
+        third = run_program(DIALOGUE, workdir=workdir, log=log_bytes(calls[:3]))
+        self.assertEqual(third.code, 0, third.text[-200:])
+        self.assertEqual(third.minutes_file(), minutes_bytes(calls[:3]))
 
 
 @unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")

@@ -193,6 +193,15 @@ OpenResult OpenForWriting(const char* name) noexcept {
   // A file that may be created is never missing itself: what is missing is
   // a folder on the way (or where a link points).
   if (result.Error == IoError::FileNotFound) result.Error = IoError::PathNotFound;
+  if (result.Opened == NoHandle) return result;
+  // A disk file is the run's alone, before anything of it is emptied.
+  struct stat status {};
+  if (::fstat(result.Opened, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (const std::uint16_t error = common::TakeForTheRun(result.Opened); error != 0) {
+      ::close(result.Opened);
+      return {NoHandle, error, false};
+    }
+  }
   return result;
 }
 

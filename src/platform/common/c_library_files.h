@@ -33,4 +33,9 @@ Transfer ReadStandardInput(std::span<std::uint8_t> bytes) noexcept;
 // where it is rather than at an offset.
 void ReadFromWhereItIs(Handle handle) noexcept;
 
+// A disk file opened for writing, taken for the run alone, so that two
+// runs never write into one file: 0, or 5 (AccessDenied) when another run
+// has it. Where the file system takes no locks, there is nothing to take.
+std::uint16_t TakeForTheRun(Handle handle) noexcept;
+
 }  // namespace platform::common

@@ -1,7 +1,14 @@
 #include "platform/signals.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#endif
 
 #include "platform/common/c_library_files.h"
 #include "platform/posix/break_key.h"
@@ -41,8 +48,8 @@ sigset_t Watched;
 
 // Gives the signal the action, unless the process was started to ignore
 // it, which then stays ignored. False when the system refused: a number
-// that the system keeps for itself (as the C library keeps two of the
-// real-time ones) is no refusal, since no one can send it to the program.
+// that the C library keeps for itself is no refusal (those are held
+// blocked instead, HoldLibrarySignals).
 bool Take(int signal, const struct sigaction& action) noexcept {
   struct sigaction current {};
   if (sigaction(signal, nullptr, &current) != 0) return errno == EINVAL;
@@ -55,6 +62,23 @@ void PutBack(int signal) noexcept {
   if (!Taken[signal]) return;
   Taken[signal] = false;
   sigaction(signal, &Saved[signal], nullptr);
+}
+
+// The signal numbers that the C library keeps for itself below the first
+// real-time one it hands out (glibc's 32 and 33, musl's 32 to 34): it
+// refuses them an action and will not block them, yet another process can
+// send them, and their default action would end the process with no stop.
+// They are held blocked for the whole run by the kernel's own call: sent
+// to the program, they change nothing. The program starts no thread, so
+// nothing of the C library waits for them.
+void HoldLibrarySignals() noexcept {
+#if defined(__linux__) && defined(SIGRTMIN) && defined(SYS_rt_sigprocmask)
+  std::uint64_t kept = 0;
+  for (int signal = 32; signal < SIGRTMIN && signal <= 64; ++signal) {
+    kept |= std::uint64_t{1} << (signal - 1);
+  }
+  if (kept != 0) ::syscall(SYS_rt_sigprocmask, SIG_BLOCK, &kept, nullptr, sizeof kept);
+#endif
 }
 
 struct sigaction SavedResize {};
@@ -110,8 +134,12 @@ extern "C" void SuspendAndResume(int signal) {
   errno = savedErrno;
 }
 
+// A crash signal that another process sent (by kill, sigqueue, tgkill or
+// any other call: a code of 0 or below, which is where the sender's process
+// is told) asks the run to end; the processor's own, and the program's own
+// abort, are a crash.
 extern "C" void NoteCrash(int signal, siginfo_t* info, void*) {
-  if (info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE)) {
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid()) {
     NoteEnding(signal);
     return;
   }
@@ -148,8 +176,19 @@ bool HoldWatchedSignals(sigset_t& previous) noexcept {
   return sigprocmask(SIG_BLOCK, &watched, &previous) == 0;
 }
 
+// Only what HoldWatchedSignals held anew is let in: a mask set whole
+// through the C library would let in the signals it keeps, which the run
+// holds blocked (HoldLibrarySignals).
 void LetWatchedSignalsIn(const sigset_t& previous) noexcept {
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  const sigset_t watched = WatchedWith(SIGWINCH);
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal = 1; signal <= HighestSignal(); ++signal) {
+    if (sigismember(&watched, signal) == 1 && sigismember(&previous, signal) == 0) {
+      sigaddset(&held, signal);
+    }
+  }
+  sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 }  // namespace common
@@ -188,6 +227,7 @@ bool TakeOverSignals() noexcept {
   struct sigaction onCrash = Action(SIG_DFL, SA_SIGINFO | SA_NODEFER);
   onCrash.sa_sigaction = NoteCrash;
   for (const int signal : CrashSignals) taken &= Take(signal, onCrash);
+  HoldLibrarySignals();
   for (int signal = 1; signal <= HighestSignal(); ++signal) {
     if (Taken[signal] && (signal == BreakSignal || IsEndingSignal(signal))) {
       sigaddset(&Watched, signal);
@@ -247,10 +287,6 @@ void HoldBackBreak() noexcept {
 bool BreakPending() noexcept { return BreakFlag != 0; }
 int EndingSignal() noexcept { return EndingFlag; }
 bool BreakFromTheKeyboard() noexcept { return BreakFromKeyboard != 0; }
-void ClearBreak() noexcept {
-  BreakFlag = 0;
-  EndingFlag = 0;
-}
 bool ResizePending() noexcept { return ResizeFlag != 0; }
 void ClearResize() noexcept { ResizeFlag = 0; }
 

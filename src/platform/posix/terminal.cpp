@@ -110,7 +110,9 @@ std::uint16_t RestoreTerminal() noexcept {
   sigaddset(&hangOn, SIGTTOU);
   const bool held = sigprocmask(SIG_BLOCK, &hangOn, &previous) == 0;
   RepeatWhileInterrupted([] { return ::tcsetattr(StandardInputHandle, TCSANOW, &SavedModes); });
-  if (held) sigprocmask(SIG_SETMASK, &previous, nullptr);
+  // Only what was held here is let in: a mask set whole through the C
+  // library would let in the signals it keeps, which the run holds blocked.
+  if (held && sigismember(&previous, SIGTTOU) == 0) sigprocmask(SIG_UNBLOCK, &hangOn, nullptr);
   return sent;
 }
 

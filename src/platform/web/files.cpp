@@ -16,4 +16,8 @@ EM_JS(void, ReadFromTheStream, (int handle), {
 // clang-format on
 void ReadFromWhereItIs(Handle handle) noexcept { ReadFromTheStream(handle); }
 
+// The page's files are its own run's; under node, the WebAssembly C
+// library has no locks to take.
+std::uint16_t TakeForTheRun(Handle) noexcept { return 0; }
+
 }  // namespace platform::common

@@ -47,7 +47,6 @@ void HoldBackBreak() noexcept {
 bool BreakPending() noexcept { return BreakFlag; }
 int EndingSignal() noexcept { return 0; }
 bool BreakFromTheKeyboard() noexcept { return true; }
-void ClearBreak() noexcept { BreakFlag = false; }
 bool ResizePending() noexcept { return ResizeFlag; }
 void ClearResize() noexcept { ResizeFlag = false; }
 

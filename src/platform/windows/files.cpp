@@ -112,8 +112,10 @@ OpenResult OpenForReading(const char* name) noexcept {
 
 OpenResult OpenForWriting(const char* name) noexcept {
   if (BreakPending()) return {NoHandle, 0, true};
-  return Adopt(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Shared with readers alone, so that two runs never write into one file:
+  // another run that has it refuses this one with a sharing violation (5).
+  return Adopt(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 std::uint16_t EmptyFile(Handle handle) noexcept {

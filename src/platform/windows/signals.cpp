@@ -39,6 +39,11 @@ BOOL WINAPI OnControl(DWORD event) {
   return TRUE;
 }
 
+void ClearBreak() noexcept {
+  BreakFlag = 0;
+  if (BreakSignal != nullptr) ResetEvent(BreakSignal);
+}
+
 }  // namespace
 
 namespace windows {
@@ -81,10 +86,6 @@ void HoldBackBreak() noexcept {
 bool BreakPending() noexcept { return BreakFlag != 0; }
 // Every console event that ends the run is the break.
 int EndingSignal() noexcept { return 0; }
-void ClearBreak() noexcept {
-  BreakFlag = 0;
-  if (BreakSignal != nullptr) ResetEvent(BreakSignal);
-}
 bool BreakFromTheKeyboard() noexcept { return FromKeyboard != 0; }
 bool ResizePending() noexcept { return ResizeFlag != 0; }
 void ClearResize() noexcept { ResizeFlag = 0; }
