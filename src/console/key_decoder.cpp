@@ -79,13 +79,15 @@ int KeyDecoder::WaitMs() const noexcept {
   switch (state_) {
     case State::Ground: return -1;
     case State::LateTail: return LateTailMs;
-    case State::Escape: return EscapeWaitMs;
+    case State::Escape:
+    case State::MetaEscape: return EscapeWaitMs;
     default: return late_ ? LateTailMs : EscapeWaitMs;
   }
 }
 
 void KeyDecoder::Timeout() noexcept {
-  if (state_ == State::Escape) {
+  if (state_ == State::Escape || state_ == State::MetaEscape) {
+    if (state_ == State::MetaEscape) Emit(EscapeKey);
     Emit(EscapeKey);
     state_ = State::LateTail;
     return;
@@ -108,7 +110,7 @@ void KeyDecoder::StartSequence(State state) noexcept {
   intermediate_ = false;
   subParameter_ = false;
   event_ = 0;
-  remaining_ = MaxStringBytes;
+  meta_ = false;
 }
 
 void KeyDecoder::FinishIgnored() noexcept {
@@ -145,7 +147,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final) noexcept {
   late_ = false;
   if (late) return;                    // its Esc has been delivered already: swallowed
   if (event_ == ReleaseEvent) return;  // a key let go is no key
-  if (privateMarker_ || intermediate_) {
+  if (privateMarker_ || intermediate_ || meta_) {
     Emit(IgnoredKey);
     return;
   }
@@ -172,6 +174,7 @@ struct KeyDecoder::StateRow {
 constexpr KeyDecoder::StateRow KeyDecoder::States[] = {
     {&KeyDecoder::FeedGround, false},     // Ground
     {&KeyDecoder::FeedEscape, false},     // Escape
+    {&KeyDecoder::FeedMetaEscape, false},  // MetaEscape
     {&KeyDecoder::FeedCsi, true},         // Csi
     {&KeyDecoder::FeedLinuxKey, true},    // LinuxKey
     {&KeyDecoder::FeedSs3, true},         // Ss3
@@ -208,7 +211,7 @@ void KeyDecoder::FeedEscape(std::uint8_t byte) noexcept {
   } else if (IntroducesString(byte)) {
     StartSequence(State::String);
   } else if (byte == Escape) {
-    Emit(EscapeKey);  // the first ESC was the key; the second starts anew
+    state_ = State::MetaEscape;
   } else {
     // Alt with a key: one ignored key, also for a character of several
     // UTF-8 bytes, whose rest is swallowed.
@@ -219,10 +222,27 @@ void KeyDecoder::FeedEscape(std::uint8_t byte) noexcept {
   }
 }
 
+// ESC ESC and a sequence: rxvt's Meta with a cursor or function key, one
+// ignored key. Anything else: the first ESC was the Esc key, and the
+// second begins anew.
+void KeyDecoder::FeedMetaEscape(std::uint8_t byte) noexcept {
+  if (byte == '[' || byte == 'O') {
+    StartSequence(byte == '[' ? State::Csi : State::Ss3);
+    meta_ = true;
+    return;
+  }
+  Emit(EscapeKey);
+  state_ = State::Escape;
+  if (byte != Escape) FeedEscape(byte);
+}
+
+// Right after an Esc that silence made, the rest of a sequence or reply
+// that came late is swallowed: "[" and the introducers of strings begin
+// one. An "O" is typed, as after any Esc key.
 void KeyDecoder::FeedLateTail(std::uint8_t byte) noexcept {
   state_ = State::Ground;
-  if (byte == '[') {
-    StartSequence(State::Csi);
+  if (byte == '[' || IntroducesString(byte)) {
+    StartSequence(byte == '[' ? State::Csi : State::String);
     late_ = true;
     return;
   }
@@ -270,9 +290,6 @@ void KeyDecoder::FeedString(std::uint8_t byte) noexcept {
     state_ = State::StringEscape;  // perhaps the first half of its end
   } else if (byte == Bell) {
     FinishIgnored();
-  } else if (--remaining_ == 0) {
-    state_ = State::Ground;  // no end in sight: dropped
-    late_ = false;
   }
 }
 

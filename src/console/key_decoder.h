@@ -20,17 +20,19 @@
 // keep their codes (a key's release, which the kitty protocol reports, is
 // no key), an X10 mouse report (ESC [ M and three bytes), and the strings
 // that terminals send as replies (OSC, DCS, APC, PM and SOS: ESC ], P, _, ^
-// or X, up to ESC \ or BEL, at most MaxStringBytes). Every other sequence
-// is one ignored key and never types a character. An ESC inside an
-// unfinished sequence begins a new one. ESC followed quickly by any other
-// byte is Alt with that key: ignored.
+// or X, up to ESC \ or BEL, however long: nothing of them is kept). Every
+// other sequence is one ignored key and never types a character. An ESC
+// inside an unfinished sequence begins a new one. ESC followed quickly by
+// any other byte is Alt with that key: ignored; so is ESC ESC followed by
+// a sequence (rxvt's Meta with a cursor or function key).
 //
 // A lone ESC is the Esc key only once the caller has seen no byte follow
 // it for EscapeWaitMs (Timeout). The tail of a sequence that arrives later
 // than that (a slow link) is swallowed rather than typed: for LateTailMs
-// after such an Esc, a "[" begins a sequence; and silence inside a sequence
-// leaves it open for LateTailMs more, its rest read by its grammar and
-// swallowed.
+// after such an Esc, a "[" or a string's introducer begins a sequence ("O"
+// is typed: an Esc and then an O is as likely); and silence inside a
+// sequence leaves it open for LateTailMs more, its rest read by its
+// grammar and swallowed. A second silence drops what is still open.
 namespace console {
 
 struct KeyPress {
@@ -45,9 +47,6 @@ inline constexpr KeyPress IgnoredKey{0};
 // slow remote link, short enough not to be felt.
 inline constexpr int EscapeWaitMs = 200;
 inline constexpr int LateTailMs = 1000;
-// The longest reply string swallowed; past it the string is dropped and
-// what follows is typed again.
-inline constexpr std::size_t MaxStringBytes = 4096;
 
 class KeyDecoder {
  public:
@@ -83,6 +82,7 @@ class KeyDecoder {
   enum class State : std::uint8_t {
     Ground,
     Escape,        // after ESC
+    MetaEscape,    // after ESC ESC: Meta with a sequence, or two Esc keys
     Csi,           // after ESC [
     LinuxKey,      // after ESC [ [: one letter follows
     Ss3,           // after ESC O
@@ -91,7 +91,7 @@ class KeyDecoder {
     StringEscape,  // after an ESC inside a string: "\\" ends it
     LateTail,      // right after an Esc that silence made
   };
-  static constexpr std::size_t StateCount = 9;
+  static constexpr std::size_t StateCount = 10;
   struct StateRow;
   static const StateRow States[StateCount];
   static constexpr std::size_t MaxParameters = 4;
@@ -103,6 +103,7 @@ class KeyDecoder {
   // The next byte, in each state.
   void FeedGround(std::uint8_t byte) noexcept;
   void FeedEscape(std::uint8_t byte) noexcept;
+  void FeedMetaEscape(std::uint8_t byte) noexcept;
   void FeedCsi(std::uint8_t byte) noexcept;
   void FeedLinuxKey(std::uint8_t byte) noexcept;
   void FeedSs3(std::uint8_t byte) noexcept;
@@ -122,11 +123,12 @@ class KeyDecoder {
   std::size_t parameterCount_ = 0;
   bool privateMarker_ = false;  // a "<=>?" parameter byte: not a key
   bool intermediate_ = false;
+  bool meta_ = false;  // the sequence came after ESC ESC: Meta with its key
   // The digits being read belong to a sub-parameter (after ":"); the first
   // one of the modifiers is the kitty protocol's event (3: a release).
   bool subParameter_ = false;
   std::uint32_t event_ = 0;
-  std::size_t remaining_ = 0;  // the mouse report's bytes, or room left in a string
+  std::size_t remaining_ = 0;  // the mouse report's bytes
   bool late_ = false;          // the sequence began after an Esc that silence made
   bool swallowUtf8_ = false;   // the rest of a character typed with Alt
 

@@ -166,6 +166,13 @@ TEST(KeyDecoderTest, EveryFamilysSequences) {
       {"apc", "\x1b_Gi=1;OK\x1b\\", {Ignored}},
       {"pm and sos", "\x1b^private\x1b\\\x1bXstring\x1b\\", {Ignored, Ignored}},
       {"a string cut by another sequence", "\x1b]11;rgb\x1b[A", {Ignored, Ignored}},
+      // rxvt's Meta: ESC before the key's own sequence, one key with Alt.
+      {"rxvt meta+up", "\x1b\x1b[A", {Ignored}},
+      {"rxvt meta+home", "\x1b\x1b[7~", {Ignored}},
+      {"rxvt meta+shift+up", "\x1b\x1b[a", {Ignored}},
+      {"rxvt meta+f1", "\x1b\x1b[11~", {Ignored}},
+      {"rxvt meta+keypad", "\x1b\x1bOA", {Ignored}},
+      {"esc, then alt+a", "\x1b\x1b" "a", {Esc, Ignored}},
   };
   for (const FamilyCase& c : cases) {
     EXPECT_EQ(Decode({c.Bytes}), c.Keys) << c.Family << " " << testing::PrintToString(c.Bytes);
@@ -184,6 +191,15 @@ TEST(KeyDecoderTest, ATailThatArrivesLateIsNeverTyped) {
   EXPECT_EQ(Decode({"\x1b", "|", "|", "[A"}), (std::vector{Esc, Char('['), Char('A')}));
   // An Esc key and then other typing stays as it is.
   EXPECT_EQ(Decode({"\x1b", "|", "12"}), (std::vector{Esc, Char('1'), Char('2')}));
+  // A reply string split after its ESC types none of its body, whatever
+  // its introducer; after its ESC, an "O" is typed (an Esc and an O).
+  for (const std::string string : {"]11;rgb:0000/0000/0000\x07", "P1$r0m\x1b\\",
+                                   "_Gi=1;OK\x1b\\", "^private\x1b\\", "Xstring\x1b\\"}) {
+    EXPECT_EQ(Decode({"\x1b", "|", string, "x"}), (std::vector{Esc, Char('x')}))
+        << testing::PrintToString(string);
+  }
+  EXPECT_EQ(Decode({"\x1b", "|", "Olga"}),
+            (std::vector{Esc, Char('O'), Char('l'), Char('g'), Char('a')}));
 }
 
 TEST(KeyDecoderTest, SilenceInsideASequenceTypesNoneOfItsRest) {
@@ -200,10 +216,13 @@ TEST(KeyDecoderTest, SilenceInsideASequenceTypesNoneOfItsRest) {
   }
 }
 
-TEST(KeyDecoderTest, AStringWithNoEndIsDroppedAtItsBound) {
-  const std::string endless = "\x1b]" + std::string(console::MaxStringBytes + 10, 'a');
-  // The bytes past the bound are typed again.
-  EXPECT_EQ(Decode({endless}), std::vector<KeyPress>(10, Char('a')));
+TEST(KeyDecoderTest, AStringOfAnyLengthIsSwallowedToItsEnd) {
+  // A reply far longer than any terminal sends types none of itself...
+  const std::string title = "\x1b]0;" + std::string(100'000, '1');
+  EXPECT_EQ(Decode({title + "\x07x"}), (std::vector{Ignored, Char('x')}));
+  EXPECT_EQ(Decode({title, "|", "1\x1b\\x"}), (std::vector{Char('x')}));
+  // ...and one whose end never comes is dropped by silence, the second.
+  EXPECT_EQ(Decode({title, "|", "|", "x"}), (std::vector{Char('x')}));
 }
 
 TEST(KeyDecoderTest, OnACodePage437TerminalDeleteIsBackspace) {

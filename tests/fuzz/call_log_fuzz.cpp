@@ -27,23 +27,32 @@ void JumpBack(int code) {
   siglongjmp(Back, 1);
 }
 
-// The run's folder, removed with what the runs left in it when the fuzzer
-// ends.
-char Folder[] = "/tmp/telefonszamla-fuzz-XXXXXX";
+// The runs' folder, in the temporary folder (TMPDIR), removed with what
+// the runs left in it when the fuzzer ends. Each run works in it and
+// comes back to the folder the fuzzer started in, where its corpus and
+// artifacts may be named relative to it.
+std::string Folder;
+int StartFolder = -1;
 
 void RemoveFolder() {
   for (const char* name : {"hivasok.txt", "percek.txt"}) {
-    const std::string path = std::string(Folder) + "/" + name;
-    ::unlink(path.c_str());
+    ::unlink((Folder + "/" + name).c_str());
   }
-  ::rmdir(Folder);
+  ::rmdir(Folder.c_str());
 }
 
 void Prepare() {
   static bool done = false;
   if (done) return;
   done = true;
-  if (::mkdtemp(Folder) == nullptr || ::chdir(Folder) != 0) std::abort();
+  const char* temporary = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") +
+      "/telefonszamla-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  Folder = pattern;
+  StartFolder = ::open(".", O_RDONLY | O_DIRECTORY);
+  if (StartFolder < 0) std::abort();
   std::atexit(RemoveFolder);
   const int null = ::open("/dev/null", O_WRONLY);
   ::dup2(null, 1);  // the failure lines
@@ -54,6 +63,7 @@ void Prepare() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Prepare();
+  if (::chdir(Folder.c_str()) != 0) std::abort();
   {
     std::FILE* log = std::fopen("hivasok.txt", "wb");
     std::fwrite(data, 1, size, log);
@@ -80,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Every record read before a failure is in the file, one line each.
   if (lines != run.Figures.Calls()) std::abort();
+  if (::fchdir(StartFolder) != 0) std::abort();
   return 0;
 }

@@ -43,12 +43,20 @@ void CheckTerminalBytes(const std::string& bytes) {
   }
 }
 
+// A size of the screen from one byte, from 1 to the most the model takes:
+// small ones most often, the largest too.
+std::uint16_t SizeOf(std::uint8_t byte, std::uint16_t most) {
+  if (byte == 0xFF) return most;
+  if (byte >= 0xF0) return static_cast<std::uint16_t>(most - (0xFF - byte) * (most / 16));
+  return static_cast<std::uint16_t>(byte % 200 + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  console::ScreenModel screen(static_cast<std::uint16_t>(data[0] % 200 + 1),
-                              static_cast<std::uint16_t>(data[1] % 60 + 1), data[2]);
+  console::ScreenModel screen(SizeOf(data[0], console::MaxColumns),
+                              SizeOf(data[1], console::MaxRows), data[2]);
   console::Renderer renderer;
   std::vector<std::uint8_t> buffer(128);  // exactly a stream's buffer: ASan sees any overrun
   std::uint16_t templateEnd = 0;
@@ -60,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (byte == 0xF0) {
       typing = !typing;
     } else if (byte == 0xF1 && i + 2 < size) {
-      screen.Resize(static_cast<std::uint16_t>(data[i + 1] % 200 + 1),
-                    static_cast<std::uint16_t>(data[i + 2] % 60 + 1));
+      screen.Resize(SizeOf(data[i + 1], console::MaxColumns),
+                    SizeOf(data[i + 2], console::MaxRows));
       i += 2;
     } else if (byte == 0xF2) {
       CheckTerminalBytes(renderer.Render(screen));
