@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/files.h"
+
 // Ending the process.
 namespace platform {
 
@@ -17,11 +19,14 @@ bool LanguageIsHungarian() noexcept;
 // line itself is written to the output all the same.
 void TellFailure(std::string_view line) noexcept;
 
-// Before a failure ends the process: where the program's console is its
-// own and closes with it (on Windows, a program started by a double click:
-// no shell shares its console), says so and waits for Enter, so that the
-// failure line can be read. Elsewhere, and from a shell, nothing.
-void KeepFailureInView() noexcept;
+// Before a failure ends the process, its line written to lineHandle: where
+// that handle is the program's console and the console is its own and
+// closes with it (on Windows, a program started by a double click: no
+// shell shares its console), says so on that console and waits for Enter
+// (or the break, which ends the wait alone), so that the line can be read.
+// Elsewhere, from a shell, and where the line went to a file or pipe,
+// nothing.
+void KeepFailureInView(Handle lineHandle) noexcept;
 
 // Ends the process by the signal, with its default reaction, so that whoever
 // waits for it learns which signal it was; 128 + signal where it cannot.

@@ -119,7 +119,7 @@ bool FailOnLostOutput(Outcome& outcome, platform::Handle& lineHandle) noexcept {
   if (outcome.Why != Ending::Failure) FailOnLostOutput(outcome, lineHandle);
   if (outcome.Why == Ending::Failure) {
     WriteFailureLine(outcome, lineHandle);
-    platform::KeepFailureInView();
+    platform::KeepFailureInView(lineHandle);
   }
   if (outcome.Why == Ending::Signal) platform::EndBySignal(outcome.Signal);
   Exit(outcome.ExitCode);

@@ -93,6 +93,42 @@ class WineConsole(TerminalCase):
         self.assert_given_back(pane, 255)
         self.assertEqual(pane.text().split("\n")[3], "óra: 12^C")
 
+    def alone(self, redirect: str = "", log=None, needs: str = "") -> Pane:
+        """The program alone on its console, as after a double click, with
+        the shell's redirection of its handles (if any), once the file needs
+        (if any) is there."""
+        wait = f"while [ ! -e {needs} ]; do sleep 0.05; done; " if needs else ""
+        pane = Pane(80, 25, log, wait=False, command=(
+            f"{wait}{ENVIRONMENT} WINEPREFIX={os.environ['WINEPREFIX']} {WINE} "
+            f"{os.path.abspath(PROGRAM)} {redirect}"))
+        self.addCleanup(pane.close)
+        return pane
+
+    def test_a_failure_whose_line_goes_to_a_file_does_not_wait(self):
+        # Alone on its console, with standard output in a file: the failure
+        # line is in the file, where no one sees it at once, so nothing
+        # waits; and the file holds what the Linux program writes.
+        typed = ["0612345678", "10", "0", "0", "10", "1", "1"]
+        pane = self.alone("> out.txt")
+        time.sleep(3)  # nothing is shown to wait for: the program reads the console
+        for answer in typed:
+            pane.type(answer)
+            pane.press("Enter")
+        code, _ = pane.wait_for_exit(timeout=30)
+        self.assertEqual(code, 2)
+        expected = run_program(answers(*typed)).raw
+        self.assertEqual((pane.workdir / "out.txt").read_bytes(), expected)
+        self.assertNotIn("Press Enter", pane.text())
+
+    def test_ctrl_c_at_the_failure_wait_ends_with_the_failure(self):
+        pane = self.alone()
+        pane.wait_for(lambda s: "Adjon meg" in s, timeout=30)
+        self.answer(pane, "0612345678", "10", "0", "0", "10", "1", "1")
+        pane.wait_for(lambda s: "Press Enter to close this window." in s, timeout=30)
+        pane.press("C-c")
+        code, _ = pane.wait_for_exit(timeout=30)
+        self.assertEqual(code, 2)
+
     def test_a_failure_waits_for_enter_only_on_a_console_of_its_own(self):
         # The program alone on its console, as after a double click (wine's
         # console in a terminal has no shell of Windows on it): the failure

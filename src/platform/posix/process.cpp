@@ -35,7 +35,7 @@ void EndBySignal(int signal) noexcept {
 }
 
 // A terminal stays when the program ends.
-void KeepFailureInView() noexcept {}
+void KeepFailureInView(Handle) noexcept {}
 
 // The parent reads the line on the output.
 void TellFailure(std::string_view) noexcept {}

@@ -33,6 +33,6 @@ void TellFailure(std::string_view line) noexcept {
 bool LanguageIsHungarian() noexcept { return PageLanguageIsHungarian() != 0; }
 
 // A terminal stays when the program ends.
-void KeepFailureInView() noexcept {}
+void KeepFailureInView(Handle) noexcept {}
 
 }  // namespace platform
