@@ -405,6 +405,7 @@ def main() -> int:
     large = Fixture(200_000)
     signals = SignalRuns(large, judge_minutes, WORKERS)
     results += outcomes(signals.plain())
+    results += outcomes(signals.early())
     results += outcomes(signals.terminal(
         lambda pane, code, modes: judge_terminal(large, pane, "", code, modes, False),
         terminal_given_back, lambda pane: minutes_kept(large, pane)))

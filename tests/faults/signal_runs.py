@@ -187,6 +187,51 @@ class SignalRuns:
         with ThreadPoolExecutor(max_workers=self.workers) as pool:
             return list(pool.map(one, cases))
 
+    def early(self, seed: int = 31) -> list:
+        """Signals in the first four milliseconds of a plain run, before the
+        program is ready: one that comes before the program has taken the
+        signals over ends the process by its default action, with nothing
+        written; from then on it ends the run as a later one does, and it is
+        never lost (the run is far from its end then)."""
+        rng = random.Random(seed)
+        realtime = [name for name in self.names if name.startswith("signal ")][:1]
+        names = (["SIGTERM"] * 12 + ["SIGHUP", "SIGINT", "SIGUSR1", "SIGQUIT"] * 5
+                 + realtime * 5 + ["SIGSEGV", "SIGABRT"] * 3)
+        cases = [(name, rng.uniform(0, 0.004)) for name in names]
+
+        def one(case):
+            name, delay = case
+            workdir = self.fixture.workdir()
+            minutes = workdir / "percek.txt"
+            old_minutes = minutes.read_bytes() if minutes.exists() else None
+            process = subprocess.Popen([self.fixture.program], cwd=workdir,
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=subprocess.STDOUT)
+            time.sleep(delay)
+            sent = time.monotonic()
+            send(process.pid, name)
+            process.stdin.write(self.fixture.dialogue)
+            try:
+                process.stdin.close()
+            except BrokenPipeError:
+                pass
+            process.stdin = None
+            output = process.communicate(timeout=30)[0]
+            elapsed = time.monotonic() - sent
+            label = f"signal {name} early, at {delay * 1000:.1f} ms"
+            code = process.returncode
+            untouched = (minutes.read_bytes() if minutes.exists() else None) == old_minutes
+            if code == -number_of(name) and output == b"" and untouched:
+                if (workdir / "hivasok.txt").read_bytes() != self.fixture.log:
+                    return label, "the call log was changed"
+                return label, None  # before the takeover: the default action
+            if code == 0:
+                return label, "the signal was lost: the run ended with 0"
+            return label, self.judge_end(name, False, code, output, workdir, elapsed)
+
+        with ThreadPoolExecutor(max_workers=self.workers) as pool:
+            return list(pool.map(one, cases))
+
     def terminal(self, judge_terminal, terminal_given_back, minutes_kept, seed: int = 21) -> list:
         """Each signal at a seeded moment of a run in a real terminal, and the
         terminal itself closed during the run; with the break's signal
