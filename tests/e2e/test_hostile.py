@@ -5,6 +5,7 @@ import os
 import random
 import re
 import subprocess
+import threading
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
@@ -122,6 +123,27 @@ class HostileStreams(unittest.TestCase):
         completed = program
         self.assertEqual(completed.returncode, 0)
         self.assertEqual((workdir / "percek.txt").read_bytes(), minutes_bytes(calls))
+
+    def test_minutes_file_a_named_pipe(self):
+        # A minutes file that is a pipe is written where it is, in order.
+        workdir = new_workdir()
+        calls = random_calls(3000)
+        (workdir / "hivasok.txt").write_bytes(log_bytes(calls))
+        os.mkfifo(workdir / "percek.txt")
+        read = []
+        reader = threading.Thread(
+            target=lambda: read.append((workdir / "percek.txt").read_bytes()))
+        reader.start()
+        try:
+            completed = subprocess.run([*RUNNER, os.path.abspath(PROGRAM)], cwd=workdir,
+                                       input=DIALOGUE.encode(), stdout=subprocess.PIPE, timeout=30)
+        finally:
+            if reader.is_alive():
+                with open(workdir / "percek.txt", "wb"):
+                    pass  # a writer, so that a reader still waiting for one ends
+            reader.join(timeout=30)
+        self.assertEqual(completed.returncode, 0, completed.stdout[-200:])
+        self.assertEqual(read, [minutes_bytes(calls)])
 
     def test_standard_input_a_directory(self):
         # A read that fails is that read's failure, not the end of the input.

@@ -13,7 +13,8 @@ done
   TELEFONSZAMLA="$build/src/telefonszamla_node.js" TELEFONSZAMLA_WINE="node --no-experimental-fetch" \
   TELEFONSZAMLA_SOURCE="$source" python3 -m unittest \
   test_single_call test_call_log test_summary test_command_line test_hostile.HostileLogs \
-  test_hostile.HostileStreams.test_call_log_a_named_pipe)
+  test_hostile.HostileStreams.test_call_log_a_named_pipe \
+  test_hostile.HostileStreams.test_minutes_file_a_named_pipe)
 # Node puts the null device in place of a closed standard handle before the
 # program starts, so the program cannot know: a run with standard output
 # closed is complete, with nothing on standard error (the native program:
@@ -31,6 +32,24 @@ if [ "$status" -ne 0 ] || [ -s "$workdir/stderr" ] ||
   exit 1
 fi
 echo "the node build with standard output closed: complete, as node hides the closed handle"
+# A signal from outside ends the node build by node's own default action,
+# at once and with no stop, as the README says: SIGTERM at the first prompt.
+status=0
+rm -f "$workdir/percek.txt"
+mkfifo "$workdir/input"
+exec 3<>"$workdir/input"  # an input that never ends, held open here
+cd "$workdir"
+node --no-experimental-fetch "$build/src/telefonszamla_node.js" <input >out & pid=$!
+while ! grep -q 'Adjon meg' out 2>/dev/null; do sleep 0.05; done
+kill -TERM "$pid"
+wait "$pid" || status=$?
+exec 3>&-
+cd "$source"
+if [ "$status" -ne 143 ] || [ -e "$workdir/percek.txt" ]; then
+  echo "the node build and SIGTERM: exit $status, not ended by the signal at once"
+  exit 1
+fi
+echo "the node build and SIGTERM: ended by node's default action, as documented"
 node "$source/tests/web/page_test.mjs" "$build/site" "$source/tests/e2e/golden"
 python3 - "$build/site" <<'PYTHON'
 import gzip, sys

@@ -184,7 +184,7 @@ OpenResult OpenForReading(const char* name) noexcept {
     ::close(result.Opened);
     return {NoHandle, IoError::AccessDenied, false};
   }
-  if (!S_ISREG(status.st_mode)) common::ReadFromWhereItIs(result.Opened);
+  if (!S_ISREG(status.st_mode)) common::UseWhereItIs(result.Opened);
   return result;
 }
 
@@ -194,13 +194,15 @@ OpenResult OpenForWriting(const char* name) noexcept {
   // a folder on the way (or where a link points).
   if (result.Error == IoError::FileNotFound) result.Error = IoError::PathNotFound;
   if (result.Opened == NoHandle) return result;
-  // A disk file is the run's alone, before anything of it is emptied.
+  // A disk file is the run's alone, before anything of it is emptied; any
+  // other is written where it is.
   struct stat status {};
-  if (::fstat(result.Opened, &status) == 0 && S_ISREG(status.st_mode)) {
-    if (const std::uint16_t error = common::TakeForTheRun(result.Opened); error != 0) {
-      ::close(result.Opened);
-      return {NoHandle, error, false};
-    }
+  if (::fstat(result.Opened, &status) != 0) return result;
+  if (!S_ISREG(status.st_mode)) {
+    common::UseWhereItIs(result.Opened);
+  } else if (const std::uint16_t error = common::TakeForTheRun(result.Opened); error != 0) {
+    ::close(result.Opened);
+    return {NoHandle, error, false};
   }
   return result;
 }

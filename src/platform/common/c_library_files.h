@@ -10,8 +10,8 @@
 // (common/c_library_files.cpp), for two families: this system's, and the
 // page's, whose WebAssembly C library keeps its files in memory or, under
 // node, on the machine's. What they need of the family that builds them,
-// each family gives: the signals' hold in its signals.cpp, the way to read
-// a pipe in its files.cpp.
+// each family gives: the signals' hold in its signals.cpp, the way to use
+// a pipe and to take a file for the run in its files.cpp.
 namespace platform::common {
 
 // The program's error number for an errno value of a failed file call.
@@ -29,9 +29,9 @@ void LetWatchedSignalsIn(const sigset_t& previous) noexcept;
 // short (the wait before it comes again), or the error.
 Transfer ReadStandardInput(std::span<std::uint8_t> bytes) noexcept;
 
-// A file opened for reading that is no disk file (a pipe): read from
+// A file opened that is no disk file (a pipe): read from or written to
 // where it is rather than at an offset.
-void ReadFromWhereItIs(Handle handle) noexcept;
+void UseWhereItIs(Handle handle) noexcept;
 
 // A disk file opened for writing, taken for the run alone, so that two
 // runs never write into one file: 0, or 5 (AccessDenied) when another run

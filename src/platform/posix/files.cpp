@@ -9,8 +9,8 @@
 // system's own; what they ask of the family is here.
 namespace platform::common {
 
-// This system's pipes are read from where they are already.
-void ReadFromWhereItIs(Handle) noexcept {}
+// This system's pipes are read and written where they are already.
+void UseWhereItIs(Handle) noexcept {}
 
 // An advisory lock, which every run takes and holds until it closes the
 // file (or ends): one that another run holds refuses this one at once.

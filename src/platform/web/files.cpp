@@ -7,14 +7,14 @@
 // here.
 namespace platform::common {
 
-// Under node, the WebAssembly C library reads every file at the offset it
-// keeps, which a pipe refuses.
+// Under node, the WebAssembly C library reads and writes every file at the
+// offset it keeps, which a pipe refuses.
 // clang-format off
-EM_JS(void, ReadFromTheStream, (int handle), {
+EM_JS(void, StreamWhereItIs, (int handle), {
   if (typeof FS !== 'undefined' && FS.getStream(handle)) FS.getStream(handle).seekable = false;
 });
 // clang-format on
-void ReadFromWhereItIs(Handle handle) noexcept { ReadFromTheStream(handle); }
+void UseWhereItIs(Handle handle) noexcept { StreamWhereItIs(handle); }
 
 // The page's files are its own run's; under node, the WebAssembly C
 // library has no locks to take.
