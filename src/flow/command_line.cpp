@@ -16,7 +16,18 @@ namespace flow {
 
 namespace {
 
-constexpr std::string_view Help =
+// The help, in parts: what the system it runs on has decides which parts
+// are said (platform::HelpOfTheSystem).
+struct HelpParts {
+  std::string_view Head;
+  std::string_view Slash;    // "/?", where it asks for help
+  std::string_view Status;   // the exit statuses every system has
+  std::string_view Signals;  // the statuses of signals, where there are signals
+  std::string_view Manual;   // where the manual pages are
+  std::string_view ReadMe;   // where the read-me beside the program is
+};
+
+constexpr HelpParts EnglishHelp{
     "Usage: telefonszamla [OPTION]\n"
     "Work out a telephone bill, in Hungarian: ask for one phone number and say\n"
     "whether it is a mobile or a landline number, ask for the start and end time\n"
@@ -25,18 +36,23 @@ constexpr std::string_view Help =
     "the summary with the amount due for peak-time calls.\n"
     "\n"
     "  -h, --help     display this help and exit\n"
-    "  -V, --version  output version information and exit\n"
+    "  -V, --version  output version information and exit\n",
+    "  /?             display this help and exit\n",
     "\n"
     "Exit status:\n"
     "  0      the run was complete\n"
+    "  2      an option it does not know, refused before the run\n"
     "  2-205  a failure, with the line \"Runtime error NNN at SSSS:OOOO.\"\n"
-    "  255    Ctrl-C\n"
-    "  128+n  ended by signal n\n"
+    "  255    Ctrl-C\n",
+    "  128+n  ended by signal n\n",
     "\n"
     "What each exit status and each failure site means: man telefonszamla,\n"
-    "sections EXIT STATUS and FAILURE SITES.\n";
+    "sections EXIT STATUS and FAILURE SITES.\n",
+    "\n"
+    "What each exit status and each failure site means: README-Windows.txt,\n"
+    "beside the program.\n"};
 
-constexpr std::string_view HungarianHelp =
+constexpr HelpParts HungarianHelp{
     "Használat: telefonszamla [KAPCSOLÓ]\n"
     "Telefonszámlát számol: bekér egy telefonszámot, és megmondja, mobil vagy\n"
     "vezetékes szám-e; bekéri egy hívás kezdetének és végének idejét, és kiírja\n"
@@ -45,16 +61,21 @@ constexpr std::string_view HungarianHelp =
     "hívásokért fizetendő összeggel.\n"
     "\n"
     "  -h, --help     kiírja ezt a súgót, és kilép\n"
-    "  -V, --version  kiírja a változat adatait, és kilép\n"
+    "  -V, --version  kiírja a változat adatait, és kilép\n",
+    "  /?             kiírja ezt a súgót, és kilép\n",
     "\n"
     "Kilépési kód:\n"
     "  0      a futás teljes volt\n"
+    "  2      ismeretlen kapcsoló, a futás előtt elutasítva\n"
     "  2-205  hiba, a \"Runtime error NNN at SSSS:OOOO.\" sorral\n"
-    "  255    Ctrl-C\n"
-    "  128+n  az n. jelzés vetett véget a futásnak\n"
+    "  255    Ctrl-C\n",
+    "  128+n  az n. jelzés vetett véget a futásnak\n",
     "\n"
     "Mit jelent az egyes kilépési kód és hibahely: man telefonszamla,\n"
-    "KILÉPÉSI KÓD és HIBAHELYEK szakasz.\n";
+    "KILÉPÉSI KÓD és HIBAHELYEK szakasz.\n",
+    "\n"
+    "Mit jelent az egyes kilépési kód és hibahely: README-Windows.txt,\n"
+    "a program mellett.\n"};
 
 constexpr std::string_view Licence =
     "Copyright (C) 2026 The telefonszamla authors.\n"
@@ -64,14 +85,14 @@ constexpr std::string_view Licence =
 
 // The texts of the command line, in the user's language.
 struct Texts {
-  std::string_view Help;
+  const HelpParts& Help;
   std::string_view WriteError;
   std::string_view Unrecognized;  // then the option, quoted
   std::string_view Invalid;       // then the option's character, quoted
   std::string_view TryHelp;
 };
-constexpr Texts English{Help, "telefonszamla: write error\n", "telefonszamla: unrecognized option ",
-                        "telefonszamla: invalid option -- ",
+constexpr Texts English{EnglishHelp, "telefonszamla: write error\n",
+                        "telefonszamla: unrecognized option ", "telefonszamla: invalid option -- ",
                         "Try 'telefonszamla --help' for more information.\n"};
 constexpr Texts Hungarian{
     HungarianHelp, "telefonszamla: írási hiba\n",
@@ -95,6 +116,22 @@ int Say(const Texts& texts, std::string_view text) noexcept {
   if (WriteTo(platform::StandardOutputHandle, text).Error == 0) return 0;
   WriteTo(platform::StandardErrorHandle, texts.WriteError);
   return 1;
+}
+
+// The help, as much of it as the system it runs on has.
+int SayHelp(const Texts& texts) noexcept {
+  const platform::SystemHelp system = platform::HelpOfTheSystem();
+  const HelpParts& help = texts.Help;
+  try {
+    std::string text(help.Head);
+    if (system.SlashQuestion) text += help.Slash;
+    text += help.Status;
+    if (system.Signals) text += help.Signals;
+    text += system.ManualPages ? help.Manual : help.ReadMe;
+    return Say(texts, text);
+  } catch (const std::bad_alloc&) {
+    return Say(texts, help.Head);
+  }
 }
 
 // An argument as it may be shown: control bytes and bytes that are no UTF-8
@@ -167,11 +204,12 @@ std::size_t CharacterLength(std::string_view text) noexcept {
 
 std::optional<int> AnswerCommandLine(std::span<char* const> arguments) noexcept {
   const Texts& texts = platform::LanguageIsHungarian() ? Hungarian : English;
+  const platform::SystemHelp system = platform::HelpOfTheSystem();
   bool version = false;
   bool help = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--help") {
+    if (argument == "--help" || (system.SlashQuestion && argument == "/?")) {
       help = true;
     } else if (argument == "--version") {
       version = true;
@@ -195,7 +233,7 @@ std::optional<int> AnswerCommandLine(std::span<char* const> arguments) noexcept 
       }
     }
   }
-  if (help) return Say(texts, texts.Help);
+  if (help) return SayHelp(texts);
   if (!version) return std::nullopt;
   std::string text = "telefonszamla ";
   text += Version;

@@ -15,6 +15,17 @@ namespace platform {
 // for the texts that speak English elsewhere.
 bool LanguageIsHungarian() noexcept;
 
+// What the program's help tells of the system it runs on: whether a signal
+// can end it (exit status 128 + n), whether its manual is the manual pages
+// (else the read-me beside the program), and whether "/?" asks for help,
+// as it does of a Windows program.
+struct SystemHelp {
+  bool Signals = true;
+  bool ManualPages = true;
+  bool SlashQuestion = false;
+};
+SystemHelp HelpOfTheSystem() noexcept;
+
 // The failure line, for a parent that takes it as a value (the page); the
 // line itself is written to the output all the same.
 void TellFailure(std::string_view line) noexcept;

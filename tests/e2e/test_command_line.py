@@ -21,6 +21,9 @@ NOT_UTF8 = [] if any(name in " ".join(RUNNER) for name in ("node", "wine")) else
     (b"--\xff".decode("utf-8", "surrogateescape"), "unrecognized option '--\\xFF'")]
 
 
+ON_WINDOWS = "wine" in " ".join(RUNNER)
+
+
 def run_with(*arguments: str, stdout=subprocess.PIPE, env=None) -> subprocess.CompletedProcess:
     workdir = new_workdir()
     # A log and the whole dialogue: a run that went on would write percek.txt.
@@ -42,6 +45,20 @@ class Options(unittest.TestCase):
         self.assertTrue(text.startswith("Usage: telefonszamla [OPTION]\n"), text)
         self.assertIn("--version", text)
         self.assertEqual(completed.stderr, b"")
+
+    def test_help_says_what_this_system_has(self):
+        # Windows has no signals and no manual pages, and takes "/?" too;
+        # every other system has both.
+        text = run_with("--help").stdout.decode()
+        self.assertIn("2      an option it does not know", text)
+        if ON_WINDOWS:
+            self.assertNotIn("128+n", text)
+            self.assertIn("README-Windows.txt", text)
+            self.assertEqual(run_with("/?").stdout.decode(), text)
+        else:
+            self.assertIn("128+n  ended by signal n", text)
+            self.assertIn("man telefonszamla", text)
+            self.assertNotIn("/?", text)
 
     def test_version(self):
         completed = run_with("--version")

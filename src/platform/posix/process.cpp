@@ -34,6 +34,8 @@ void EndBySignal(int signal) noexcept {
   ::_exit(128 + signal);
 }
 
+SystemHelp HelpOfTheSystem() noexcept { return {}; }
+
 // A terminal stays when the program ends.
 void KeepFailureInView(Handle) noexcept {}
 

@@ -32,6 +32,9 @@ void TellFailure(std::string_view line) noexcept {
 
 bool LanguageIsHungarian() noexcept { return PageLanguageIsHungarian() != 0; }
 
+// Under node, node's signals end it; the manual pages come with the sources.
+SystemHelp HelpOfTheSystem() noexcept { return {}; }
+
 // A terminal stays when the program ends.
 void KeepFailureInView(Handle) noexcept {}
 

@@ -15,6 +15,10 @@ bool LanguageIsHungarian() noexcept {
   return PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_HUNGARIAN;
 }
 
+// No signals, the read-me beside the program, and "/?" as Windows programs
+// take it.
+SystemHelp HelpOfTheSystem() noexcept { return {false, false, true}; }
+
 // Windows has no signals to end by; the console's events end as the break.
 void EndBySignal(int signal) noexcept { ExitProcess(static_cast<UINT>(128 + signal)); }
 
