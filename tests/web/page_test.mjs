@@ -287,9 +287,11 @@ const cases = {
     page.problems = page.problems.filter((problem) => !problem.includes('ERR_'));
   },
   async 'a long log does not freeze the page'(page) {
-    // 5,000,000 records, 130 MB: reading them takes longer than any pause the
-    // page may make, so a page that froze for them would show it.
-    const record = Buffer.from('7 0 0 7 0 30\r\n0612345678\r\n');
+    // 5,000,000 records, 135 MB, each with a blank before its first field,
+    // so that they are read item by item rather than many at once: reading
+    // them takes far longer than any pause the page may make, however fast
+    // the machine, so a page that froze for them would show it.
+    const record = Buffer.from(' 7 0 0 7 0 30\r\n0612345678\r\n');
     const count = 5_000_000;
     const log = Buffer.alloc(record.length * count);
     for (let i = 0; i < count; i++) record.copy(log, i * record.length);
