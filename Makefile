@@ -26,7 +26,7 @@ JOBS ?= $(shell nproc)
 SOURCES = $(shell find src tests tools bench -name '*.cpp' -o -name '*.h')
 
 .PHONY: all build build-sanitize run install uninstall package windows cross web web-serve test \
-  lint fuzz bench clean
+  setup test-only lint fuzz bench clean
 
 all: build
 
@@ -109,7 +109,7 @@ windows:
 # system's node module path; the terminal component comes from npm, pinned
 # in web/package-lock.json.
 web:
-	cd web && npm ci --no-audit --no-fund >/dev/null
+	python3 tools/npm_tree_matches.py web || (cd web && npm ci --no-audit --no-fund >/dev/null)
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_DIR) -G Ninja \
 	  -DCMAKE_BUILD_TYPE=Release -DTELEFONSZAMLA_TESTS=OFF >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_DIR)
@@ -146,15 +146,25 @@ build-sanitize:
 	  -DTELEFONSZAMLA_WERROR=ON -DTELEFONSZAMLA_SANITIZE=address,undefined >/dev/null
 	cmake --build $(SANITIZE_DIR)
 
+# What make test needs, found (and on Debian, as root, installed) before
+# anything is built; TELEFONSZAMLA_INSTALL=no installs nothing.
+setup:
+	@tools/test_setup.sh $(if $(WEB_TESTS),web)
+
 # Every test, on the plain build and again on the sanitized one; the
 # Windows build under wine; the packages, checked and run; two builds from
-# different folders compared; then the format and static checks.
-test: build build-sanitize windows cross $(if $(WEB_TESTS),web) package
+# different folders compared; then the format and static checks. The set-up
+# comes first; test-only runs the rest without it.
+test: setup
+	@$(MAKE) --no-print-directory test-only
+
+test-only: build build-sanitize windows cross $(if $(WEB_TESTS),web) package
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j $(JOBS)
 	tests/windows/run_under_wine.sh $(WINDOWS_DIR)
 	$(if $(WEB_TESTS),tests/web/run_under_node.sh $(WEB_DIR),@echo "WEB_TESTS is empty: the page and the WebAssembly program are not tested")
+	$(if $(WEB_TESTS),tests/web/offline_packages.sh $(WEB_DIR))
 	@printf '%s\n' $(CROSS_TARGETS) libcxx | xargs -P 3 -I{} sh -c \
 	  'tests/cross/run_under_qemu.sh $(BUILD_DIR)-{} > $(BUILD_DIR)-{}/qemu-tests.log 2>&1 \
 	   && echo "{}: unit and pipe tests passed" \
