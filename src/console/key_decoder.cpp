@@ -172,16 +172,16 @@ struct KeyDecoder::StateRow {
   bool EscapeBeginsAnew;
 };
 constexpr KeyDecoder::StateRow KeyDecoder::States[] = {
-    {&KeyDecoder::FeedGround, false},     // Ground
-    {&KeyDecoder::FeedEscape, false},     // Escape
+    {&KeyDecoder::FeedGround, false},      // Ground
+    {&KeyDecoder::FeedEscape, false},      // Escape
     {&KeyDecoder::FeedMetaEscape, false},  // MetaEscape
-    {&KeyDecoder::FeedCsi, true},         // Csi
-    {&KeyDecoder::FeedLinuxKey, true},    // LinuxKey
-    {&KeyDecoder::FeedSs3, true},         // Ss3
-    {&KeyDecoder::FeedMouse, true},       // Mouse
-    {&KeyDecoder::FeedString, false},     // String
-    {&KeyDecoder::FeedStringEnd, false},  // StringEscape
-    {&KeyDecoder::FeedLateTail, false},   // LateTail
+    {&KeyDecoder::FeedCsi, true},          // Csi
+    {&KeyDecoder::FeedLinuxKey, true},     // LinuxKey
+    {&KeyDecoder::FeedSs3, true},          // Ss3
+    {&KeyDecoder::FeedMouse, true},        // Mouse
+    {&KeyDecoder::FeedString, false},      // String
+    {&KeyDecoder::FeedStringEnd, false},   // StringEscape
+    {&KeyDecoder::FeedLateTail, false},    // LateTail
 };
 
 void KeyDecoder::Feed(std::uint8_t byte) noexcept {

@@ -172,7 +172,10 @@ TEST(KeyDecoderTest, EveryFamilysSequences) {
       {"rxvt meta+shift+up", "\x1b\x1b[a", {Ignored}},
       {"rxvt meta+f1", "\x1b\x1b[11~", {Ignored}},
       {"rxvt meta+keypad", "\x1b\x1bOA", {Ignored}},
-      {"esc, then alt+a", "\x1b\x1b" "a", {Esc, Ignored}},
+      {"esc, then alt+a",
+       "\x1b\x1b"
+       "a",
+       {Esc, Ignored}},
   };
   for (const FamilyCase& c : cases) {
     EXPECT_EQ(Decode({c.Bytes}), c.Keys) << c.Family << " " << testing::PrintToString(c.Bytes);
@@ -193,8 +196,8 @@ TEST(KeyDecoderTest, ATailThatArrivesLateIsNeverTyped) {
   EXPECT_EQ(Decode({"\x1b", "|", "12"}), (std::vector{Esc, Char('1'), Char('2')}));
   // A reply string split after its ESC types none of its body, whatever
   // its introducer; after its ESC, an "O" is typed (an Esc and an O).
-  for (const std::string string : {"]11;rgb:0000/0000/0000\x07", "P1$r0m\x1b\\",
-                                   "_Gi=1;OK\x1b\\", "^private\x1b\\", "Xstring\x1b\\"}) {
+  for (const std::string string : {"]11;rgb:0000/0000/0000\x07", "P1$r0m\x1b\\", "_Gi=1;OK\x1b\\",
+                                   "^private\x1b\\", "Xstring\x1b\\"}) {
     EXPECT_EQ(Decode({"\x1b", "|", string, "x"}), (std::vector{Esc, Char('x')}))
         << testing::PrintToString(string);
   }
