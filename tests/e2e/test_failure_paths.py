@@ -4,7 +4,6 @@ reported as success, the terminal always given back."""
 import ctypes
 import os
 import resource
-import shutil
 import signal
 import subprocess
 import time
@@ -13,14 +12,13 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import (FAILURE_LINE, PROGRAM, calls_on_file, decode_output, dialogue,
+from harness import (FAILURE_LINE, PROGRAM, calls_on_file, decode_output, dialogue, need,
                      new_workdir, open_pipe_to, run_program, single_call, strace_command, summary,
                      traced_run, wait_until_reading)
 from terminal import Pane, sane
 
 DIALOGUE = dialogue()
 SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
-STRACE = shutil.which("strace")
 # The call-log generator of the build the program comes from.
 MAKE_CALL_LOG = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(PROGRAM))), "tools",
                              "make_call_log")
@@ -116,9 +114,11 @@ def site_of_the_first_byte_read(log: bytes, offset: int) -> str:
     return RECORD_SITES[log[start:offset].count(b" ")]
 
 
-@unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
 @unittest.skipIf(SANITIZED, "the sanitizers' own reads vary from run to run")
 class StopsRunToTheirEnd(unittest.TestCase):
+    def setUp(self):
+        need("strace")
+
     def test_a_break_during_the_failure_stop_loses_no_line(self):
         # The log's read fails and the break comes with the failure, so the
         # break is pending when the failure stop begins.
@@ -143,9 +143,11 @@ class StopsRunToTheirEnd(unittest.TestCase):
         self.assertIn(minutes.count(b"\r\n"), (whole - 1, whole))
 
 
-@unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
 @unittest.skipIf(SANITIZED, "the sanitizers make and close files of their own")
 class ACloseThatFailsInASignalsStop(unittest.TestCase):
+    def setUp(self):
+        need("strace")
+
     def test_the_close_of_the_minutes_file_replaces_the_signal(self):
         # The log comes through a pipe: the run waits in the middle of it
         # when SIGTERM comes, and every close fails with EIO. The stop's
@@ -271,8 +273,10 @@ class TwoRunsInOneFolder(unittest.TestCase):
         self.assertEqual(third.minutes_file(), minutes_bytes(calls[:3]))
 
 
-@unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
 class AWaitThatFails(unittest.TestCase):
+    def setUp(self):
+        need("strace")
+
     def test_a_wait_that_fails_leaves_it_to_the_read_or_write_that_follows(self):
         # Every wait fails with EIO: the read or write that follows each one
         # tells what there is, and the run goes on to its end. With a write
@@ -514,8 +518,8 @@ class TerminalGivenBack(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertTrue(sane(modes), modes)
 
-    @unittest.skipIf(STRACE is None, "strace is needed to fail a chosen system call")
     def test_a_terminal_that_refuses_its_modes_is_written_to_as_plain_text(self):
+        need("strace")
         # The fifth ioctl sets the modes, after two terminal tests, the size
         # and reading the modes.
         pane = self.open(wrapper=" ".join(strace_command("ioctl", inject="ioctl:error=EIO:when=5",

@@ -12,16 +12,14 @@ together the two name every site of the program once."""
 import os
 import re
 import resource
-import shutil
 import subprocess
 import unittest
 
 from calls import log_bytes, minutes_bytes, random_calls
-from harness import (PROGRAM, SOURCE, answers, calls_on_file, new_workdir, run_program,
+from harness import (PROGRAM, SOURCE, answers, calls_on_file, need, new_workdir, run_program,
                      strace_command, traced_run)
 
 SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
-STRACE = shutil.which("strace")
 NUMBER = "0612345678"
 RECORD = b"10 0 0 10 1 1\r\n0612345678\r\n"
 
@@ -109,8 +107,9 @@ class FailureSites(unittest.TestCase):
             answers_text = how.pop("answers", dialogue(*GOOD))
             wrap = []
             if "strace" in how:
-                if STRACE is None or SANITIZED:
+                if SANITIZED:
                     self.skipTest("strace fails chosen calls; the sanitizers' own calls vary")
+                need("strace")
                 kind, name, which = how.pop("strace")
                 wrap = failing_call(workdir, answers_text, kind, name, which)
             given = {"stdin": how.pop("stdin")} if "stdin" in how else {
