@@ -116,6 +116,25 @@ TEST(RendererTest, AttributesAndTheLastColumn) {
   ExpectShows(terminal, screen);
 }
 
+// The attribute's colours as the sequence a terminal takes: the PC's
+// colour order turned into ANSI's, the bright half (8 to 15) as 90 to 97,
+// the background, and blinking.
+TEST(RendererTest, EachAttributeAsItsColours) {
+  const std::pair<std::uint8_t, std::string> cases[] = {
+      {0x01, "\x1b[0;34;40m"},   {0x04, "\x1b[0;31;40m"}, {0x06, "\x1b[0;33;40m"},
+      {0x08, "\x1b[0;90;40m"},   {0x0F, "\x1b[0;97;40m"}, {0x1E, "\x1b[0;93;44m"},
+      {0x70, "\x1b[0;30;47m"},   {0x4C, "\x1b[0;91;41m"}, {0x8F, "\x1b[0;97;40;5m"},
+      {0xF9, "\x1b[0;94;47;5m"},
+  };
+  for (const auto& [attribute, sequence] : cases) {
+    ScreenModel screen(2, 1, attribute);
+    Show(screen, "x");
+    Renderer renderer;
+    EXPECT_NE(renderer.Render(screen).find(sequence), std::string::npos)
+        << "attribute " << int{attribute} << " as " << testing::PrintToString(sequence);
+  }
+}
+
 TEST(RendererTest, TheCheapestWayToEachCell) {
   struct Case {
     const char* Name;

@@ -18,7 +18,9 @@ VERSION = re.search(r"project\(telefonszamla VERSION (\S+)",
 # wine stands between: node decodes the arguments first (U+FFFD), wine
 # turns them into UTF-16.
 NOT_UTF8 = [] if any(name in " ".join(RUNNER) for name in ("node", "wine")) else [
-    (b"--\xff".decode("utf-8", "surrogateescape"), "unrecognized option '--\\xFF'")]
+    (b"--\xff".decode("utf-8", "surrogateescape"), "unrecognized option '--\\xFF'"),
+    # A character cut short by the end of the argument is shown as its bytes.
+    (b"-\xc3".decode("utf-8", "surrogateescape"), "invalid option -- '\\xC3'")]
 
 
 ON_WINDOWS = "wine" in " ".join(RUNNER)
@@ -90,6 +92,8 @@ class Options(unittest.TestCase):
                              ("-é", "invalid option -- 'é'"),
                              ("--\x1b]0;PWN\x07", "unrecognized option '--\\x1B]0;PWN\\x07'"),
                              ("-\x9b", "invalid option -- '\\xC2\\x9B'"),  # a C1 control in UTF-8
+                             ("- ", "invalid option -- ' '"),  # a blank is shown as itself
+                             ("-\x01", "invalid option -- '\\x01'"),
                              *NOT_UTF8):
             with self.subTest(option=option):
                 completed = run_with(option)

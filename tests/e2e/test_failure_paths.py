@@ -224,6 +224,23 @@ class SignalsFromOtherProcesses(unittest.TestCase):
                     self.assertEqual(code, -number, output[-200:])
                     self.assertEqual(minutes, minutes_bytes(calls))
 
+    def test_the_signals_whose_default_harms_nothing_change_nothing(self):
+        # Those the program leaves to their default, which ends nothing: a
+        # stop by one of job control's signals is continued by SIGCONT.
+        harmless = [signal.SIGCHLD, signal.SIGURG, signal.SIGWINCH, signal.SIGCONT]
+        stopping = [signal.SIGTTIN, signal.SIGTTOU, signal.SIGTSTP, signal.SIGSTOP]
+
+        def send(pid):
+            for number in harmless:
+                os.kill(pid, number)
+            for number in stopping:
+                os.kill(pid, number)
+                os.kill(pid, signal.SIGCONT)
+
+        code, output, minutes, calls = self.signal_mid_log(send)
+        self.assertEqual(code, 0, output[-200:])
+        self.assertEqual(minutes, minutes_bytes(calls))
+
     def test_the_signals_the_c_library_keeps_change_nothing(self):
         # 32 and 33 (and 34 with musl) can be sent, though no process may
         # give them an action: the run holds them blocked and goes on.

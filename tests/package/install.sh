@@ -57,4 +57,13 @@ if [ "$left" != "./already-there" ]; then
   echo "make uninstall left the prefix changed:"; echo "$left"
   exit 1
 fi
+# A DESTDIR given relative to the folder make runs in, the same both times.
+relative=$(realpath --relative-to="$source" "$work/relative")
+installing install DESTDIR="$relative" PREFIX=/usr/local >/dev/null
+if ! installing uninstall DESTDIR="$relative" >/dev/null; then
+  echo "make uninstall refused the relative DESTDIR that make install was given"; exit 1
+fi
+if [ -n "$(find "$work/relative" -type f)" ]; then
+  echo "make uninstall with a relative DESTDIR left files:"; find "$work/relative" -type f; exit 1
+fi
 echo "install: the program, the manual pages and the documents, staged or not; uninstall: exactly those"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +96,22 @@ std::size_t ExpectSameAsItems(const std::string& bytes) {
   return taken;
 }
 
+// The units the differential tests below run, said in the test's output:
+// a machine without a vector unit runs the word unit alone.
+TEST(RecordScanTest, TheWordUnitRunsEverywhere) {
+  const std::vector<textio::ScanUnit> units = Units();
+  std::string names;
+  for (const textio::ScanUnit unit : units) {
+    names += unit == textio::ScanUnit::Words   ? " words"
+             : unit == textio::ScanUnit::Sse41 ? " sse4.1"
+                                               : " avx2";
+  }
+  std::cout << "record scan units on this machine:" << names << "\n";
+  RecordProperty("units", names);
+  ASSERT_FALSE(units.empty());
+  EXPECT_EQ(units.front(), textio::ScanUnit::Words);
+}
+
 // The record in front of more bytes, as in the middle of a log: the scan
 // looks at a whole stretch at once, and declines near the end of what it
 // was given.
@@ -130,7 +147,16 @@ TEST(RecordScanTest, TakesOnlyRecordsOfThePlainForm) {
       {"010 0 0 10 1 1\r\n06\r\n", 0},  // more than two digits
       {"+1 0 0 10 1 1\r\n06\r\n", 0},
       {"10 0 0 10 1 1 2\r\n06\r\n", 0},  // a field too many
+      {"1 2 3 4 5 6 7 8\r\n06\r\n", 0},
       {"10 0 0 10 1\r\n06\r\n", 0},
+      {"1 2 3 4 5\r\n06\r\n", 0},
+      // A blank in front of the first field, with as many fields, fewer
+      // (its blank must not stand for a field) and more.
+      {" 10 0 0 10 1 1\r\n06\r\n", 0},
+      {" 10 20 11 21 31\r\n0612\r\n", 0},
+      {" 1 2 3 4 5\r\n06\r\n", 0},
+      {" 1 2 3 4 5 6 7\r\n06\r\n", 0},
+      {"  1 2 3 4\r\n06\r\n", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExpectSameAsItems(Padded(c.Bytes)), c.Taken) << testing::PrintToString(c.Bytes);
