@@ -171,6 +171,7 @@ test-only: build build-sanitize windows cross $(if $(WEB_TESTS),web) package
 	   || { cat $(BUILD_DIR)-{}/qemu-tests.log; echo "{}: FAILED"; exit 1; }'
 	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR) $(PACKAGE_DIR)-arm64
 	tests/package/reproducible.sh
+	tests/package/version.sh
 	tests/package/install.sh
 	$(MAKE) --no-print-directory lint
 

@@ -10,8 +10,12 @@ import unittest
 from harness import (PROGRAM, RUNNER, SOURCE, answers, new_workdir, run_program, single_call,
                      summary)
 
-VERSION = re.search(r"project\(telefonszamla VERSION (\S+)",
+RELEASE = re.search(r"project\(telefonszamla VERSION (\S+)",
                     (SOURCE / "CMakeLists.txt").read_text()).group(1)
+# What a build from these sources says: the release's version, or, from a
+# checkout with commits after the release, those too.
+VERSION = subprocess.run(["sh", str(SOURCE / "tools" / "build_version.sh"), RELEASE],
+                         stdout=subprocess.PIPE, check=True, text=True).stdout.strip()
 
 
 # A byte that is no UTF-8 reaches the program as it is, but where node or

@@ -86,8 +86,10 @@ def check_deb(deb: Path, version: str, architecture: str, runner: list[str],
 
 def main() -> int:
     folder = Path(sys.argv[1])
-    version = re.search(r"project\(telefonszamla VERSION (\S+)",
+    release = re.search(r"project\(telefonszamla VERSION (\S+)",
                         (SOURCE / "CMakeLists.txt").read_text()).group(1)
+    # The version the build gives itself, from the release's and the commits after it.
+    version = output("sh", str(SOURCE / "tools" / "build_version.sh"), release).strip()
     architecture = output("dpkg", "--print-architecture").strip()
     problems: list[str] = []
     if not check_deb(folder / f"telefonszamla_{version}_{architecture}.deb", version,
