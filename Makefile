@@ -169,6 +169,7 @@ test-only: build build-sanitize windows cross $(if $(WEB_TESTS),web) package
 	  'tests/cross/run_under_qemu.sh $(BUILD_DIR)-{} > $(BUILD_DIR)-{}/qemu-tests.log 2>&1 \
 	   && echo "{}: unit and pipe tests passed" \
 	   || { cat $(BUILD_DIR)-{}/qemu-tests.log; echo "{}: FAILED"; exit 1; }'
+	tests/cross/cpu_models.sh $(BUILD_DIR)
 	python3 tests/package/check_package.py $(PACKAGE_DIR) $(WINDOWS_DIR) $(PACKAGE_DIR)-arm64
 	tests/package/reproducible.sh
 	tests/package/version.sh
