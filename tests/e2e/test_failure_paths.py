@@ -90,6 +90,23 @@ class Limits(unittest.TestCase):
         self.assertEqual(run.minutes_file(), expected[:1024])
 
 
+    def test_output_past_the_file_size_limit_fails_and_never_ends_the_process(self):
+        # Standard output and error appended to a file already past the
+        # limit: every write of the run fails, and so do the stop's, the
+        # failure line's last of all, with an error (101), not by SIGXFSZ.
+        workdir = new_workdir()
+        (workdir / "hivasok.txt").write_bytes(log_bytes(random_calls(10)))
+        out = workdir / "out.txt"
+        out.write_bytes(b"x" * 4096)
+        with open(out, "ab") as appended:
+            completed = subprocess.run(
+                [os.path.abspath(PROGRAM)], cwd=workdir, input=DIALOGUE.encode(),
+                stdout=appended, stderr=appended, timeout=30,
+                preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024)))
+        self.assertEqual(completed.returncode, 101)
+        self.assertEqual(out.read_bytes(), b"x" * 4096)
+
+
 # The sites of a record's statements: its six fields, then its number.
 RECORD_SITES = ["004A", "005C", "006E", "0080", "0092", "00A4", "00B9"]
 
@@ -425,6 +442,10 @@ class TerminalThatStopsReading(unittest.TestCase):
     """A terminal whose output nobody reads cannot hold the stop."""
 
     def run_until_output_blocks(self):
+        return self.run_until_output_blocks_on()[0]
+
+    def run_until_output_blocks_on(self):
+        """The program's pid and its terminal, once its output blocks."""
         import fcntl
         import pty
         import struct
@@ -450,9 +471,37 @@ class TerminalThatStopsReading(unittest.TestCase):
             except BlockingIOError:
                 stalled_since = stalled_since or time.monotonic()
                 if time.monotonic() - stalled_since > 0.5:
-                    return pid
+                    return pid, master
                 time.sleep(0.01)
         self.fail("the program never blocked on its output")
+
+    def test_the_break_is_shown_once_the_terminal_takes_output_again(self):
+        # The terminal takes nothing when Ctrl-C comes, and again 0.3 s
+        # later, well within the stop's bound on its writes: the stop's "^C"
+        # reaches it, also when a second Ctrl-C comes during the stop.
+        for breaks in (1, 2):
+            with self.subTest(breaks=breaks):
+                pid, master = self.run_until_output_blocks_on()
+                os.kill(pid, signal.SIGINT)
+                time.sleep(0.1)
+                if breaks == 2:
+                    os.kill(pid, signal.SIGINT)
+                time.sleep(0.2)
+                shown = b""
+                deadline = time.monotonic() + 5
+                code = None
+                while time.monotonic() < deadline and code is None:
+                    try:
+                        shown += os.read(master, 65536)
+                        continue
+                    except (BlockingIOError, OSError):
+                        pass
+                    ended, status = os.waitpid(pid, os.WNOHANG)
+                    if ended:
+                        code = os.waitstatus_to_exitcode(status)
+                    time.sleep(0.01)
+                self.assertEqual(code, 255)
+                self.assertTrue(b"^C" in shown[-8192:], shown[-300:])
 
     def wait_for_end(self, pid, limit):
         started = time.monotonic()
