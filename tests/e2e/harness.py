@@ -160,6 +160,12 @@ def answers(*lines: str, end: str = "\r\n") -> str:
     return "".join(line + end for line in lines)
 
 
+# The build under test was made with the sanitizers.
+SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
+# A record whose third field is no number: the run stops at it with 106.
+BAD_RECORD = b"10 0 x 10 1 1\r\n3912345678\r\n"
+
+
 def dialogue(number: str = "0612345678") -> str:
     """The answers of a whole run: the number, a call from 10:00:00 to
     10:01:01, and Enter at the end."""

@@ -5,9 +5,9 @@ import unittest
 from pathlib import Path
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import FAILURE_LINE, SOURCE, WINE, answers, new_workdir, run_program
+from harness import FAILURE_LINE, SOURCE, WINE, dialogue, new_workdir, run_program
 
-DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
+DIALOGUE = dialogue()
 
 TEN_CALLS = [
     Call((10, 0, 0), (10, 1, 1), "3912345678"),

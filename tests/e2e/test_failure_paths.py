@@ -11,14 +11,13 @@ import unittest
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import (FAILURE_LINE, PROGRAM, calls_on_file, decode_output, dialogue, need,
-                     new_workdir, open_pipe_to, run_program, single_call, strace_command, summary,
+from calls import log_bytes, minutes_bytes, random_calls
+from harness import (FAILURE_LINE, PROGRAM, SANITIZED, calls_on_file, decode_output, dialogue,
+                     need, new_workdir, open_pipe_to, run_program, single_call, strace_command, summary,
                      traced_run, wait_until_reading)
 from terminal import Pane, sane
 
 DIALOGUE = dialogue()
-SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
 # The call-log generator of the build the program comes from.
 MAKE_CALL_LOG = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(PROGRAM))), "tools",
                              "make_call_log")

@@ -16,15 +16,14 @@ import subprocess
 import unittest
 
 from calls import log_bytes, minutes_bytes, random_calls
-from harness import (PROGRAM, SOURCE, answers, calls_on_file, need, new_workdir, run_program,
+from harness import (PROGRAM, SANITIZED, SOURCE, answers, calls_on_file, need, new_workdir,
                      strace_command, traced_run)
 
-SANITIZED = os.environ.get("TELEFONSZAMLA_SANITIZED") == "1"
 NUMBER = "0612345678"
 RECORD = b"10 0 0 10 1 1\r\n0612345678\r\n"
 
 
-def dialogue(*times: str, final: bool = True) -> str:
+def answers_of_times(*times: str, final: bool = True) -> str:
     """The answers: the number, the six times, and the final Enter."""
     lines = [NUMBER, *times]
     return answers(*lines, *([""] if final else []))
@@ -46,7 +45,7 @@ MET = {"NumberRead", "FinalWait", "LostOutput", "LogOpen", "MinutesOpen", "LogAt
 
 def bad_answer(position: int) -> str:
     """The six times with the one at position (0-5) not a number."""
-    return dialogue(*GOOD[:position], "x", *GOOD[position + 1:])
+    return answers_of_times(*GOOD[:position], "x", *GOOD[position + 1:])
 
 
 def bad_field(position: int) -> bytes:
@@ -104,7 +103,7 @@ class FailureSites(unittest.TestCase):
                 (workdir / "hivasok.txt").write_bytes(log)
             if "prepare" in how:
                 how.pop("prepare")(workdir)
-            answers_text = how.pop("answers", dialogue(*GOOD))
+            answers_text = how.pop("answers", answers_of_times(*GOOD))
             wrap = []
             if "strace" in how:
                 if SANITIZED:
@@ -127,7 +126,7 @@ class FailureSites(unittest.TestCase):
         self.run_case("NumberRead", 5, "0001:0024", stdin=directory)
         for position, (site, location) in enumerate(TIME_READS):
             self.run_case(site, 106, location, answers=bad_answer(position))
-        self.run_case("FinalWait", 162, "0001:0150", answers=dialogue(*GOOD, final=False),
+        self.run_case("FinalWait", 162, "0001:0150", answers=answers_of_times(*GOOD, final=False),
                       strace=("read", None, -1))
         full = open("/dev/full", "wb")
         self.addCleanup(full.close)

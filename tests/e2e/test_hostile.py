@@ -9,10 +9,10 @@ import threading
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import (FAILURE_LINE, PROGRAM, RUNNER, answers, need, new_workdir, open_pipe_to,
-                     run_program, summary)
+from harness import (FAILURE_LINE, PROGRAM, RUNNER, answers, dialogue, need, new_workdir,
+                     open_pipe_to, run_program, summary)
 
-DIALOGUE = answers("0612345678", "10", "0", "0", "10", "1", "1", "")
+DIALOGUE = dialogue()
 MINUTES_LINE = re.compile(rb"\d{1,4} [^\r\n]{0,10}\r\n")
 
 

@@ -8,12 +8,11 @@ import subprocess
 import unittest
 
 from calls import Call, log_bytes, minutes_bytes, random_calls
-from harness import calls_on_file, dialogue, need, new_workdir, run_program, traced_run
+from harness import BAD_RECORD, calls_on_file, dialogue, need, new_workdir, run_program, traced_run
 
 DIALOGUE = dialogue()
 BUFFER = 128
 VALUE, BLANK, NUMBER, CLOSE = 0x00CE, 0x00E0, 0x00F2, 0x0119
-BAD_RECORD = b"10 0 x 10 1 1\r\n39\r\n"  # its third field fails
 BAD_FIELD = 0x006E
 
 

@@ -28,7 +28,6 @@ terminal back. Every folder a run made is removed.
 Usage: fault_suite.py PROGRAM (also run by ctest)."""
 
 import os
-import random
 import re
 import resource
 import shutil
@@ -47,7 +46,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "e2e"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 
 from calls import log_bytes, minutes_bytes, random_calls  # noqa: E402
-from harness import FAILURE_TEXT, dialogue, new_workdir, strace_command  # noqa: E402
+from harness import BAD_RECORD, FAILURE_TEXT, dialogue, new_workdir, strace_command  # noqa: E402
 from signal_runs import SignalRuns  # noqa: E402
 from terminal import Pane, sane  # noqa: E402
 DIALOGUE = dialogue("3912345678").encode()
@@ -66,7 +65,6 @@ ERRORS = {
 }
 PROGRAM_ERRORS = {2, 3, 4, 5, 101, 106, 150, 152, 162}
 # A record whose third field is no integer, after all the others.
-BAD_RECORD = b"10 0 x 10 1 1\r\n3912345678\r\n"
 FAILURE = re.compile(FAILURE_TEXT.encode() + rb"\r\n")
 MOST_PER_KIND = 60
 WORKERS = 2

@@ -18,7 +18,7 @@ import termios
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-from terminal import Pane, sane
+from terminal import Pane
 
 # The signals that the program ignores for good: write errors come instead.
 IGNORED_BY_THE_PROGRAM = {signal.SIGPIPE, signal.SIGXFSZ}
