@@ -104,10 +104,14 @@ class FailedReads(unittest.TestCase):
     def test_input_that_ends_at_once(self):
         self.check_failure("", "vezetékes", 5)
 
-    def test_failure_site_differs_between_prompts(self):
-        first = run_program(answers("06", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
-        second = run_program(answers("06", "1", "x"), log=EMPTY_LOG).raw.splitlines()[-1]
-        self.assertNotEqual(first, second)
+    def test_each_prompt_names_its_own_site(self):
+        # The start's hour, then its minute: each read its own statement.
+        for typed, line in (((["06", "x"]), b"Runtime error 106 at 0001:0075."),
+                            ((["06", "1", "x"]), b"Runtime error 106 at 0001:0094.")):
+            with self.subTest(typed=typed):
+                run = run_program(answers(*typed), log=EMPTY_LOG)
+                self.assertEqual(run.code, 106)
+                self.assertTrue(run.raw.endswith(line + b"\r\n"), run.raw[-80:])
 
 
 if __name__ == "__main__":

@@ -275,10 +275,7 @@ class Resizing(TerminalCase):
 
 class FewBytes(TerminalCase):
     def test_the_dialogue_and_an_echo_take_few_bytes(self):
-        trace = "/tmp/telefonszamla-writes-%d.txt" % os.getpid()
-        self.addCleanup(lambda: os.path.exists(trace) and os.remove(trace))
-        pane = self.open(log=LOG)
-        pane.close()
+        trace = new_workdir() / "writes.txt"
         pane = Pane(80, 25, LOG, wrapper=f"strace -qq -o {trace} -e trace=read,write -e abbrev=none")
         self.addCleanup(pane.close)
         pane.type("3")

@@ -139,7 +139,13 @@ class Fixture:
         if (workdir / "hivasok.txt").read_bytes() != self.log:
             return "the call log was changed"
         if self.linked:
-            return None if code != 0 else "exit 0 with the minutes file a link to the log"
+            # Refused at the minutes file's open, whatever the query that
+            # failed: 5 (the log itself, or access denied) or the I/O error.
+            if code not in (5, 162):
+                return f"ended with {code}, with the minutes file a link to the log"
+            if not output.endswith(f"Runtime error {code:03} at 0002:0027.\r\n".encode()):
+                return "no failure line at the minutes file's open"
+            return None
         minutes = (workdir / "percek.txt").read_bytes()
         if code == 0 and not self.bad_record:
             if self.refused(kind, error, n):
