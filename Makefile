@@ -40,6 +40,7 @@ build:
 # sample/percek.txt. A failure of the program is reported by make, with
 # make's own exit code: run the program directly to see its own.
 run:
+	@tools/test_setup.sh run
 	cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
 	  -DTELEFONSZAMLA_TESTS=OFF >/dev/null
 	cmake --build $(RUN_DIR) --target telefonszamla
@@ -149,7 +150,7 @@ build-sanitize:
 # What make test needs, found (and on Debian, as root, installed) before
 # anything is built; TELEFONSZAMLA_INSTALL=no installs nothing.
 setup:
-	@tools/test_setup.sh $(if $(WEB_TESTS),web)
+	@tools/test_setup.sh test $(if $(WEB_TESTS),web)
 
 # Every test, on the plain build and again on the sanitized one; the
 # Windows build under wine; the packages, checked and run; two builds from

@@ -4,11 +4,23 @@
 # which) unless TELEFONSZAMLA_INSTALL=no; otherwise, or on another system,
 # it stops at once with the one command to run. The page's npm packages
 # need the npm registry only when web/node_modules/ does not already hold
-# what web/package-lock.json pins.
-#   test_setup.sh [web]    (web: the page is built and tested too)
+# what web/package-lock.json pins. For make run, only the tools that build
+# the program are looked for, and a missing one is named with the command
+# that installs it.
+#   test_setup.sh run | test [web]    (web: the page is built and tested too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-with_web=${1:-}
+if [ "${1:-}" = run ]; then
+  missing=()
+  for tool in cmake ninja c++ make; do command -v "$tool" >/dev/null || missing+=("$tool"); done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "make run needs ${missing[*]}, which this machine lacks; on Debian and Ubuntu:"
+    echo "  sudo apt-get update && sudo apt-get install cmake ninja-build g++ make"
+    exit 1
+  fi
+  exit 0
+fi
+with_web=${2:-}
 
 # clang and its fuzzing runtime of one version; lintian and groff check the
 # packages and the manual pages; strace fails chosen system calls; mount
