@@ -78,9 +78,14 @@ fi
 
 if [ -n "$with_web" ] && ! python3 tools/npm_tree_matches.py web; then
   # npm ci will fetch the pinned packages: the registry must answer.
-  if ! npm ping --fetch-timeout=15000 --fetch-retries=0 >/dev/null 2>&1; then
+  if ! answer=$(npm ping --fetch-timeout=15000 --fetch-retries=0 2>&1); then
     echo "the page's packages come from the npm registry, which does not answer here:"
-    echo "  copy web/node_modules/ from a machine that has them (make web there),"
+    printf '%s\n' "$answer" | grep -m 1 -i -E 'reason|error' | sed 's/^/  npm: /' || true
+    if printf '%s' "$answer" | grep -q -i -E 'certificate|CERT_'; then
+      echo "  behind a proxy with a certificate authority of its own, give npm its"
+      echo "  certificate: npm config set cafile /path/to/proxy-ca.pem"
+    fi
+    echo "  or copy web/node_modules/ from a machine that has them (make web there),"
     echo "  or run every test but the page's: make test WEB_TESTS="
     exit 1
   fi
