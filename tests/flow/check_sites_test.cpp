@@ -18,8 +18,8 @@ struct Pinned {
 
 // The sites that no input reaches: the dialogue's and the summary's own
 // writes (the console never fails a statement) and the charge's overflow
-// (valid data stay far below the format's limit). Each still names its own
-// location, as the manual pages and the README quote them. Every other site
+// (no log can reach the format's limit). Each still stops with its own
+// location, within the ranges the README gives for them. Every other site
 // is met by a real input in tests/e2e/test_failure_sites.py.
 constexpr Pinned Unreachable[] = {
     {CheckSite::NumberPrompt, "Runtime error 105 at 0001:0010.\r\n"},
