@@ -2,7 +2,10 @@
 send-keys and read with capture-pane."""
 
 import os
+import pty
+import select
 import shutil
+import signal
 import subprocess
 import time
 import uuid
@@ -15,6 +18,78 @@ def sane(modes: str) -> bool:
     """Whether `stty -a` shows the cooked modes a shell expects."""
     words = modes.replace(";", " ").split()
     return all(flag in words for flag in ("icanon", "echo", "isig", "icrnl", "opost"))
+
+
+class PseudoTerminal:
+    """The program on a pseudo-terminal of its own, in a folder of its own
+    with log as its call log, with the environment's additions and its
+    arguments; standard input from a file holding stdin, when given."""
+
+    def __init__(self, log: bytes, environment: dict[str, str] | None = None,
+                 arguments: tuple[str, ...] = (), stdin: bytes | None = None):
+        self.workdir = new_workdir()
+        (self.workdir / "hivasok.txt").write_bytes(log)
+        if stdin is not None:
+            (self.workdir / "answers").write_bytes(stdin)
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.chdir(self.workdir)
+            os.environ.update(environment or {})
+            if stdin is not None:
+                os.dup2(os.open(self.workdir / "answers", os.O_RDONLY), 0)
+            os.execv(os.path.abspath(PROGRAM), ["telefonszamla", *arguments])
+        self.shown = b""
+        self.code: int | None = None
+
+    def write(self, data: bytes) -> None:
+        os.write(self.master, data)
+
+    def read_until(self, wanted: bytes, timeout: float = 10) -> bool:
+        """Reads what the program shows until wanted is among it (True) or
+        the time is up or the terminal closes (False)."""
+        deadline = time.monotonic() + timeout
+        while wanted not in self.shown and time.monotonic() < deadline:
+            if not self.read_some():
+                break
+        return wanted in self.shown
+
+    def read_some(self) -> bool:
+        """One read of what the program shows, waiting up to 0.1 s; False
+        once the terminal has closed."""
+        if not select.select([self.master], [], [], 0.1)[0]:
+            return True
+        try:
+            chunk = os.read(self.master, 65536)
+        except OSError:
+            return False  # the program ended and the terminal went away
+        self.shown += chunk
+        return bool(chunk)
+
+    def read_to_end(self, timeout: float = 10) -> bytes:
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and self.read_some():
+            pass
+        return self.shown
+
+    def wait(self, timeout: float = 5) -> int | None:
+        """The exit code once the program has ended; None (and the program
+        killed) when it does not end in time."""
+        deadline = time.monotonic() + timeout
+        while self.code is None and time.monotonic() < deadline:
+            ended, status = os.waitpid(self.pid, os.WNOHANG)
+            if ended:
+                self.code = os.waitstatus_to_exitcode(status)
+            else:
+                time.sleep(0.02)
+        if self.code is None:
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+        return self.code
+
+    def close(self) -> None:
+        os.close(self.master)
+        if self.code is None:
+            self.wait(0)
 
 
 class Pane:

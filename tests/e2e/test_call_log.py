@@ -38,7 +38,7 @@ class MinutesFile(unittest.TestCase):
 
     def test_ten_mixed_records(self):
         self.check(log_bytes(TEN_CALLS), minutes_bytes(TEN_CALLS))
-        self.assertEqual(minutes_bytes(TEN_CALLS[:1]), b"2 3912345678\r\n")
+        self.check(log_bytes(TEN_CALLS[:1]), b"2 3912345678\r\n")
 
     def test_last_number_line_without_line_end(self):
         self.check(log_bytes(TEN_CALLS[:2])[:-2], minutes_bytes(TEN_CALLS[:2]))

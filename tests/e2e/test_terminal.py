@@ -1,16 +1,13 @@
 """The console in a real terminal: whole screens, editing keys, the break
 key, and a sane terminal after every way out."""
 
-import os
-import select
-import signal
 import subprocess
 import time
 import unittest
 
 from calls import Call, log_bytes
-from harness import PROGRAM, need, new_workdir
-from terminal import Pane, sane
+from harness import need, new_workdir
+from terminal import Pane, PseudoTerminal, sane
 
 LOG = log_bytes([Call((10, 0, 0), (10, 1, 1), "3912345678"),
                  Call((20, 0, 0), (20, 3, 0), "0612345678")])
@@ -309,41 +306,12 @@ class DumbTerminal(unittest.TestCase):
     read as the terminal's driver edits them, Enter sent as a line feed."""
 
     def test_plain_lines_and_no_sequence(self):
-        import pty
-        workdir = new_workdir()
-        (workdir / "hivasok.txt").write_bytes(LOG)
-        pid, master = pty.fork()
-        if pid == 0:
-            os.chdir(workdir)
-            os.environ["TERM"] = "dumb"
-            os.execv(os.path.abspath(PROGRAM), ["telefonszamla"])
-        shown = b""
-        try:
-            for line in (b"3912345678", b"10", b"0", b"0", b"10", b"1", b"1", b""):
-                os.write(master, line + b"\n")
-            deadline = time.monotonic() + 10
-            while time.monotonic() < deadline:
-                if not select.select([master], [], [], 0.1)[0]:
-                    continue
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:
-                    break  # the program ended and the terminal went away
-                if not chunk:
-                    break
-                shown += chunk
-        finally:
-            os.close(master)
-        deadline = time.monotonic() + 5
-        ended = 0
-        while not ended and time.monotonic() < deadline:
-            ended, status = os.waitpid(pid, os.WNOHANG)
-            time.sleep(0.02)
-        if not ended:
-            os.kill(pid, signal.SIGKILL)
-            os.waitpid(pid, 0)
-            self.fail(f"the run never ended: {shown!r}")
-        self.assertEqual(os.waitstatus_to_exitcode(status), 0, shown)
+        run = PseudoTerminal(LOG, {"TERM": "dumb"})
+        self.addCleanup(run.close)
+        for line in (b"3912345678", b"10", b"0", b"0", b"10", b"1", b"1", b""):
+            run.write(line + b"\n")
+        shown = run.read_to_end()
+        self.assertEqual(run.wait(), 0, shown)
         self.assertNotIn(b"\x1b", shown)
         text = shown.decode()
         self.assertIn("A telefonszám mobil", text)
@@ -362,32 +330,17 @@ class Latin2Terminal(unittest.TestCase):
                                str(self.locales / "hu_HU.ISO-8859-2")], capture_output=True)
         self.assertEqual(made.returncode, 0, made.stderr)
 
+    def latin2(self, term: str = "xterm", **run) -> PseudoTerminal:
+        terminal = PseudoTerminal(LOG, {"TERM": term, "LOCPATH": str(self.locales),
+                                        "LC_ALL": "hu_HU.ISO-8859-2"}, **run)
+        self.addCleanup(terminal.close)
+        return terminal
+
     def run_on_terminal(self, arguments=(), term="xterm", stdin=None):
         """What the program writes to a Latin-2 terminal, until it ends."""
-        import pty
-        workdir = new_workdir()
-        (workdir / "hivasok.txt").write_bytes(LOG)
-        pid, master = pty.fork()
-        if pid == 0:
-            os.chdir(workdir)
-            os.environ.update(TERM=term, LOCPATH=str(self.locales), LC_ALL="hu_HU.ISO-8859-2")
-            if stdin is not None:
-                (workdir / "answers").write_bytes(stdin)
-                os.dup2(os.open(workdir / "answers", os.O_RDONLY), 0)
-            os.execv(os.path.abspath(PROGRAM), ["telefonszamla", *arguments])
-        shown = b""
-        try:
-            while True:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:
-                    break
-                if not chunk:
-                    break
-                shown += chunk
-        finally:
-            os.close(master)
-            os.waitpid(pid, 0)
+        terminal = self.latin2(term, arguments=tuple(arguments), stdin=stdin)
+        shown = terminal.read_to_end()
+        terminal.wait()
         return shown
 
     def test_help_and_plain_lines_in_the_locales_character_set(self):
@@ -404,42 +357,20 @@ class Latin2Terminal(unittest.TestCase):
             self.assertNotIn(b"\xc5", shown)
 
     def test_text_and_keys_in_the_locales_character_set(self):
-        import pty
-        locales = self.locales
-        workdir = new_workdir()
-        (workdir / "hivasok.txt").write_bytes(LOG)
-        pid, master = pty.fork()
-        if pid == 0:
-            os.chdir(workdir)
-            os.environ.update(TERM="xterm", LOCPATH=str(locales), LC_ALL="hu_HU.ISO-8859-2")
-            os.execv(os.path.abspath(PROGRAM), ["telefonszamla"])
-        shown = b""
-
-        def read_until(wanted: bytes):
-            nonlocal shown
-            deadline = time.monotonic() + 10
-            while wanted not in shown and time.monotonic() < deadline:
-                if select.select([master], [], [], 0.1)[0]:
-                    shown += os.read(master, 4096)
-            self.assertIn(wanted, shown)
-
-        try:
-            # "Adjon meg egy telefonszámot!:" with á as Latin-2's 0xE1.
-            read_until(b"telefonsz\xe1mot!:")
-            # A Latin-2 á typed into the number is echoed as itself.
-            os.write(master, b"39\xe1\r")
-            read_until(b"39\xe1")
-            read_until(b"A telefonsz\xe1m mobil")
-            for answer in (b"10", b"0", b"0", b"10", b"1", b"1"):
-                os.write(master, answer + b"\r")
-            # "fizetendô" with ô as Latin-2's 0xF4.
-            read_until(b"fizetend\xf4 : ")
-            os.write(master, b"\r")
-            _, status = os.waitpid(pid, 0)
-            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
-        finally:
-            os.close(master)
-        self.assertNotIn(b"\xc3", shown)  # no UTF-8 anywhere
+        terminal = self.latin2()
+        # "Adjon meg egy telefonszámot!:" with á as Latin-2's 0xE1.
+        self.assertTrue(terminal.read_until(b"telefonsz\xe1mot!:"), terminal.shown)
+        # A Latin-2 á typed into the number is echoed as itself.
+        terminal.write(b"39\xe1\r")
+        self.assertTrue(terminal.read_until(b"39\xe1"), terminal.shown)
+        self.assertTrue(terminal.read_until(b"A telefonsz\xe1m mobil"), terminal.shown)
+        for answer in (b"10", b"0", b"0", b"10", b"1", b"1"):
+            terminal.write(answer + b"\r")
+        # "fizetendô" with ô as Latin-2's 0xF4.
+        self.assertTrue(terminal.read_until(b"fizetend\xf4 : "), terminal.shown)
+        terminal.write(b"\r")
+        self.assertEqual(terminal.wait(), 0)
+        self.assertNotIn(b"\xc3", terminal.shown)  # no UTF-8 anywhere
 
 
 if __name__ == "__main__":

@@ -155,10 +155,11 @@ class SignalRuns:
         ready; with the break's signal ignored, the break and a sample of the
         others."""
         rng = random.Random(seed)
-        duration = self.fixture.duration
-        cases = [(name, False, rng.uniform(0, 1.2 * duration))
+        # Within the run: a signal sent after its end would test nothing.
+        within = 0.9 * self.fixture.duration
+        cases = [(name, False, rng.uniform(0, within))
                  for name in [*self.names, *HARMLESS] for _ in range(per_signal)]
-        cases += [(name, True, rng.uniform(0, 1.2 * duration))
+        cases += [(name, True, rng.uniform(0, within))
                   for name in ["SIGINT"] * 6 + rng.sample(self.names, 8)]
 
         def one(case):
