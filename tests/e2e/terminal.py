@@ -76,14 +76,20 @@ class PseudoTerminal:
         killed) when it does not end in time."""
         deadline = time.monotonic() + timeout
         while self.code is None and time.monotonic() < deadline:
-            ended, status = os.waitpid(self.pid, os.WNOHANG)
+            try:
+                ended, status = os.waitpid(self.pid, os.WNOHANG)
+            except ChildProcessError:
+                return None  # the caller has waited for it already
             if ended:
                 self.code = os.waitstatus_to_exitcode(status)
             else:
                 time.sleep(0.02)
         if self.code is None:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except (ProcessLookupError, ChildProcessError):
+                pass
         return self.code
 
     def close(self) -> None:

@@ -15,7 +15,7 @@ from calls import log_bytes, minutes_bytes, random_calls
 from harness import (FAILURE_LINE, PROGRAM, SANITIZED, calls_on_file, decode_output, dialogue,
                      need, new_workdir, open_pipe_to, run_program, single_call, strace_command, summary,
                      traced_run, wait_until_reading)
-from terminal import Pane, sane
+from terminal import Pane, PseudoTerminal, sane
 
 DIALOGUE = dialogue()
 # The call-log generator of the build the program comes from.
@@ -446,17 +446,11 @@ class TerminalThatStopsReading(unittest.TestCase):
     def run_until_output_blocks_on(self):
         """The program's pid and its terminal, once its output blocks."""
         import fcntl
-        import pty
         import struct
         import termios
-        workdir = new_workdir()
-        (workdir / "hivasok.txt").write_bytes(log_bytes(random_calls(20)))
-        pid, master = pty.fork()
-        if pid == 0:
-            os.chdir(workdir)
-            os.environ["TERM"] = "xterm"
-            os.execv(os.path.abspath(PROGRAM), ["telefonszamla"])
-        self.addCleanup(os.close, master)
+        terminal = PseudoTerminal(log_bytes(random_calls(20)), {"TERM": "xterm"})
+        self.addCleanup(terminal.close)
+        pid, master = terminal.pid, terminal.master
         fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 200, 300, 0, 0))
         os.set_blocking(master, False)
         # Ctrl-L draws the whole screen anew: once the terminal's buffer is
