@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,18 +22,21 @@ struct FakeDisk {
   std::uint16_t FullError = platform::IoError::DeviceFault;
   int FailingCall = 0;
   std::uint16_t CallError = 0;
-  bool TakesNothing = false;  // every write takes 0 bytes, with no error
+  bool TakesNothing = false;           // every write takes 0 bytes, with no error
+  std::size_t MostPerCall = SIZE_MAX;  // a write takes at most this many bytes
   int Calls = 0;
+  std::vector<std::size_t> Asked;  // the size of every write asked for
 };
 FakeDisk Disk;
 
 platform::Transfer WriteToFake(platform::Handle, std::span<const std::uint8_t> bytes) noexcept {
   ++Disk.Calls;
+  Disk.Asked.push_back(bytes.size());
   if (Disk.Calls == Disk.FailingCall) return {0, Disk.CallError, false};
   if (Disk.TakesNothing) return {0, 0, false};
   const std::size_t room = Disk.Capacity - std::min(Disk.Capacity, Disk.Bytes.size());
   if (room == 0) return {0, Disk.FullError, false};
-  const std::size_t taken = std::min(room, bytes.size());
+  const std::size_t taken = std::min({room, bytes.size(), Disk.MostPerCall});
   Disk.Bytes.insert(Disk.Bytes.end(), bytes.begin(), bytes.begin() + static_cast<long>(taken));
   return {taken, 0, false};
 }
@@ -93,6 +97,23 @@ TEST_F(WriteBehindTest, ShortWritesAtEveryOffsetBlameTheHandOnTheyCut) {
     EXPECT_EQ(failure.Error, expected);
     EXPECT_EQ(failure.Site, SiteOf(cut));
   }
+}
+
+// A system that takes part of the block and stops between two hand-ons
+// is given the rest one hand-on a write, so that each meets what the
+// system does with it alone: here the second such write is refused, and
+// the blame is that hand-on's, with the system's error.
+TEST_F(WriteBehindTest, AfterAShortWriteBetweenHandOnsEachIsWrittenAlone) {
+  Disk.MostPerCall = 2 * HandOnSize;
+  Disk.FailingCall = 3;
+  Disk.CallError = platform::IoError::WriteProtected;
+  HandOnMany(HandOns);
+  EXPECT_EQ(behind->WriteOut(*block), platform::IoError::WriteProtected);
+  EXPECT_EQ(Disk.Asked, (std::vector<std::size_t>{HandOns * HandOnSize, HandOnSize, HandOnSize}));
+  EXPECT_EQ(Disk.Bytes.size(), 3 * HandOnSize);
+  const HandOnFailure failure = behind->WriteOutAll();
+  EXPECT_EQ(failure.Error, platform::IoError::WriteProtected);
+  EXPECT_EQ(failure.Site, SiteOf(3));
 }
 
 struct RefusedCase {
