@@ -93,4 +93,12 @@ TEST(KeyEventTest, ACharacterOfTwoHalvesComesWhole) {
             0u);
 }
 
+// The failure's wait ends at Enter pressed, not at the Enter of the last
+// answer let go, nor at any other key.
+TEST(KeyEventTest, OnlyEnterPressedEndsTheWait) {
+  EXPECT_TRUE(platform::windows::IsEnterPressed({true, VirtualKey::Enter, u'\r', 0, 1}));
+  EXPECT_FALSE(platform::windows::IsEnterPressed({false, VirtualKey::Enter, u'\r', 0, 1}));
+  EXPECT_FALSE(platform::windows::IsEnterPressed({true, VirtualKey::Escape, 0x1B, 0, 1}));
+}
+
 }  // namespace

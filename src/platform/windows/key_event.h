@@ -38,6 +38,12 @@ struct PendingHalf {
   char16_t High = 0;
 };
 
+// Whether the event is Enter pressed (not let go: the Enter of the last
+// answer, let go after the failure, must not end the failure's wait).
+constexpr bool IsEnterPressed(const KeyEvent& event) noexcept {
+  return event.Down && event.Key == VirtualKey::Enter;
+}
+
 // The character of a UTF-16 unit, with the half kept from the unit before;
 // 0 while a character is not whole (or for a half without its other).
 char32_t CharacterOfUnit(char16_t unit, PendingHalf& pending) noexcept;

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/windows/handles.h"
+#include "platform/windows/key_event.h"
 
 namespace platform {
 
@@ -63,8 +64,9 @@ void KeepFailureInView(Handle lineHandle) noexcept {
     INPUT_RECORD record{};
     DWORD read = 0;
     if (!ReadConsoleInputW(input, &record, 1, &read)) break;
-    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-        record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN) {
+    if (read == 1 && record.EventType == KEY_EVENT &&
+        windows::IsEnterPressed(
+            {record.Event.KeyEvent.bKeyDown != 0, record.Event.KeyEvent.wVirtualKeyCode})) {
       break;
     }
   }
