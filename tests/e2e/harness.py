@@ -116,6 +116,17 @@ class Run:
         path = self.workdir / "percek.txt"
         return path.read_bytes() if path.exists() else None
 
+    @property
+    def failure(self) -> tuple[int, str] | None:
+        return failure_of(self.text)
+
+
+def failure_of(text: str) -> tuple[int, str] | None:
+    """The error number and the site of the failure line that ends text,
+    None when no failure line ends it."""
+    match = re.search(r"Runtime error (\d{3}) at ([0-9A-F]{4}:[0-9A-F]{4})\.\r\n\Z", text)
+    return (int(match.group(1)), match.group(2)) if match else None
+
 
 def decode_output(raw: bytes) -> str:
     return raw.decode(OUTPUT_ENCODING)

@@ -114,10 +114,8 @@ class Failures(unittest.TestCase):
 
     def check(self, run, code: int, minutes: bytes | None):
         self.assertEqual(run.code, code, run.text)
-        match = FAILURE_LINE.search(run.text)
-        self.assertIsNotNone(match, run.text)
-        self.assertEqual(int(match.group(1)), code)
-        self.assertTrue(run.text.endswith(match.group(0)))
+        self.assertIsNotNone(run.failure, run.text)
+        self.assertEqual(run.failure[0], code)
         self.assertEqual(run.minutes_file(), minutes)
 
     def workdir_with_old_minutes(self) -> Path:

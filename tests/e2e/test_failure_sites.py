@@ -16,8 +16,8 @@ import subprocess
 import unittest
 
 from calls import log_bytes, minutes_bytes, random_calls
-from harness import (PROGRAM, SANITIZED, SOURCE, answers, calls_on_file, need, new_workdir,
-                     strace_command, traced_run)
+from harness import (PROGRAM, SANITIZED, SOURCE, answers, calls_on_file, failure_of, need,
+                     new_workdir, strace_command, traced_run)
 
 NUMBER = "0612345678"
 RECORD = b"10 0 0 10 1 1\r\n0612345678\r\n"
@@ -85,9 +85,9 @@ def minutes_limit(calls, item: str) -> int:
 class FailureSites(unittest.TestCase):
     calls = random_calls(60, seed=1)
 
-    def check(self, run_code: int, output: str, code: int, line: str):
+    def check(self, run_code: int, output: str, code: int, location: str):
         self.assertEqual(run_code, code, output[-300:])
-        self.assertTrue(output.endswith(line + "\r\n"), output[-300:])
+        self.assertEqual(failure_of(output), (code, location), output[-300:])
 
     def run_case(self, site: str, code: int, location: str, **how):
         """how: log (None: no log), prepare(workdir), answers, strace (kind,
@@ -95,7 +95,6 @@ class FailureSites(unittest.TestCase):
         preexec_fn; the failure line is looked for on standard error when
         standard output is given."""
         self.assertIn(site, MET)
-        line = f"Runtime error {code:03d} at {location}."
         with self.subTest(site):
             workdir = new_workdir()
             log = how.pop("log", RECORD)
@@ -118,7 +117,7 @@ class FailureSites(unittest.TestCase):
                 [*wrap, os.path.abspath(PROGRAM)], cwd=workdir, stdout=stdout,
                 stderr=subprocess.PIPE, timeout=60, **given, **how)
             shown = completed.stderr if stdout != subprocess.PIPE else completed.stdout
-            self.check(completed.returncode, shown.decode(), code, line)
+            self.check(completed.returncode, shown.decode(), code, location)
 
     def test_dialogue(self):
         directory = os.open("/", os.O_RDONLY | os.O_DIRECTORY)

@@ -28,7 +28,7 @@ class HostileLogs(unittest.TestCase):
                 run = run_program(DIALOGUE, log=log, timeout=30)
                 self.assertIn(run.code, (0, 106), run.text[-200:])
                 if run.code == 106:
-                    self.assertIsNotNone(FAILURE_LINE.search(run.text))
+                    self.assertEqual(run.failure[0] if run.failure else None, 106, run.text[-200:])
                 minutes = run.minutes_file()
                 self.assertEqual(MINUTES_LINE.sub(b"", minutes), b"", minutes[:200])
 
