@@ -6,16 +6,23 @@ import os
 import re
 import subprocess
 import unittest
+from pathlib import Path
 
 from harness import (PROGRAM, RUNNER, SOURCE, answers, new_workdir, run_program, single_call,
                      summary)
 
 RELEASE = re.search(r"project\(telefonszamla VERSION (\S+)",
                     (SOURCE / "CMakeLists.txt").read_text()).group(1)
-# What a build from these sources says: the release's version, or, from a
-# checkout with commits after the release, those too.
-VERSION = subprocess.run(["sh", str(SOURCE / "tools" / "build_version.sh"), RELEASE],
-                         stdout=subprocess.PIPE, check=True, text=True).stdout.strip()
+# What the build under test says: the version its configuration gave it
+# (the release's, or, from a checkout with commits after the release, those
+# too: tools/build_version.sh, which the package check holds the packages
+# to), read from the header it made; from the script where there is none.
+GENERATED = Path(PROGRAM).resolve().parent / "generated" / "flow" / "version.h"
+if GENERATED.exists():
+    VERSION = re.search(r'Version = "([^"]+)"', GENERATED.read_text()).group(1)
+else:
+    VERSION = subprocess.run(["sh", str(SOURCE / "tools" / "build_version.sh"), RELEASE],
+                             stdout=subprocess.PIPE, check=True, text=True).stdout.strip()
 
 
 # A byte that is no UTF-8 reaches the program as it is, but where node or
@@ -28,6 +35,12 @@ NOT_UTF8 = [] if any(name in " ".join(RUNNER) for name in ("node", "wine")) else
 
 
 ON_WINDOWS = "wine" in " ".join(RUNNER)
+
+
+def in_language(language: str) -> dict[str, str]:
+    """This environment with LANG the language and no LC_ variable above it."""
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
+    return dict(environment, LANG=language)
 
 
 def run_with(*arguments: str, stdout=subprocess.PIPE, env=None) -> subprocess.CompletedProcess:
@@ -79,11 +92,10 @@ class Options(unittest.TestCase):
 
     @unittest.skipIf(RUNNER, "wine takes the user's language from its prefix, not the locale")
     def test_help_in_hungarian_where_the_language_is(self):
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
         for language, first in (("hu_HU.UTF-8", "Használat: telefonszamla [KAPCSOLÓ]"),
                                 ("C.UTF-8", "Usage: telefonszamla [OPTION]")):
             with self.subTest(language=language):
-                completed = run_with("--help", env=dict(environment, LANG=language))
+                completed = run_with("--help", env=in_language(language))
                 self.assertEqual(completed.stdout.decode().splitlines()[0], first)
 
     def test_unknown_options_are_refused(self):
@@ -118,8 +130,7 @@ class Options(unittest.TestCase):
 
     @unittest.skipIf(RUNNER, "wine takes the user's language from its prefix, not the locale")
     def test_one_language_per_run(self):
-        environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_")}
-        completed = run_with("--hlep", env=dict(environment, LANG="hu_HU.UTF-8"))
+        completed = run_with("--hlep", env=in_language("hu_HU.UTF-8"))
         self.assertEqual(completed.returncode, 2)
         self.assertEqual(completed.stderr.decode(),
                          "telefonszamla: ismeretlen kapcsoló: '--hlep'\n"
