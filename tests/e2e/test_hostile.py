@@ -75,26 +75,26 @@ class HostileLogs(unittest.TestCase):
 
 
 class HostileStreams(unittest.TestCase):
-    def run_with(self, **popen) -> subprocess.CompletedProcess:
+    def run_on_streams(self, **popen) -> subprocess.CompletedProcess:
         workdir = new_workdir()
         (workdir / "hivasok.txt").write_bytes(log_bytes(random_calls(1000)))
         return subprocess.run([*RUNNER, os.path.abspath(PROGRAM)], cwd=workdir, timeout=30,
                               **popen)
 
     def test_standard_input_closed(self):
-        completed = self.run_with(stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0))
+        completed = self.run_on_streams(stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0))
         self.assertEqual(completed.returncode, 106)
         self.assertRegex(completed.stdout.decode(), r"óra: Runtime error 106 at ")
 
     def test_standard_input_at_its_end(self):
-        completed = self.run_with(stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        completed = self.run_on_streams(stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
         self.assertEqual(completed.returncode, 106)
 
     def test_standard_output_a_closed_pipe(self):
         read_end, write_end = os.pipe()
         os.close(read_end)
         try:
-            completed = self.run_with(input=DIALOGUE.encode(), stdout=write_end)
+            completed = self.run_on_streams(input=DIALOGUE.encode(), stdout=write_end)
         finally:
             os.close(write_end)
         self.assertEqual(completed.returncode, 0)
@@ -102,7 +102,7 @@ class HostileStreams(unittest.TestCase):
     def test_standard_output_closed(self):
         # Nothing of the dialogue was shown: the run goes to its end, then
         # says so on standard error.
-        completed = self.run_with(input=DIALOGUE.encode(), stderr=subprocess.PIPE,
+        completed = self.run_on_streams(input=DIALOGUE.encode(), stderr=subprocess.PIPE,
                                   preexec_fn=lambda: os.close(1))
         self.assertEqual(completed.returncode, 162)
         self.assertEqual(completed.stderr, b"Runtime error 162 at 0001:0162.\r\n")
@@ -149,7 +149,7 @@ class HostileStreams(unittest.TestCase):
         # A read that fails is that read's failure, not the end of the input.
         directory = os.open("/", os.O_RDONLY | os.O_DIRECTORY)
         try:
-            completed = self.run_with(stdin=directory, stdout=subprocess.PIPE)
+            completed = self.run_on_streams(stdin=directory, stdout=subprocess.PIPE)
         finally:
             os.close(directory)
         self.assertEqual(completed.returncode, 5)
@@ -157,7 +157,7 @@ class HostileStreams(unittest.TestCase):
                          "Adjon meg egy telefonszámot!: Runtime error 005 at 0001:0024.")
 
     def test_typed_line_of_100000_characters(self):
-        completed = self.run_with(input=answers("39" + "0" * 100_000, "10", "0", "0", "10", "0",
+        completed = self.run_on_streams(input=answers("39" + "0" * 100_000, "10", "0", "0", "10", "0",
                                                 "1", "").encode(), stdout=subprocess.PIPE)
         self.assertEqual(completed.returncode, 0)
         self.assertIn("A telefonszám mobil\r\n", completed.stdout.decode())
