@@ -58,10 +58,15 @@ window.addEventListener('resize', fitTerminal);
 // input with no key (dictation, on-screen keyboards, some input methods),
 // which the component passes over in its screen-reader mode, straight from
 // its text area. A key's own input event comes after the component has
-// typed the key: the flag says so, as the component's own flag does.
+// typed the key, in the same turn of the page's events: the flag says so
+// until that turn is over (a key such as Enter has no input event of its
+// own, and the text that comes next with no key must not meet the flag).
 let typedSinceKey = false;
+let typedTurn = null;
 function type(data) {
   typedSinceKey = true;
+  clearTimeout(typedTurn);
+  typedTurn = setTimeout(() => { typedSinceKey = false; }, 0);
   if (!worker) {
     if (data.includes('\r')) start();
     return;

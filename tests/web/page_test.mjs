@@ -229,6 +229,13 @@ const cases = {
       await typed('39á123', 'a key');
       const first = (await screen(page)).split('\n')[0];
       expect(first === 'Adjon meg egy telefonszámot!: 39á123', first);
+      // Text that comes with no key right after a key (Enter, then
+      // dictation) is typed too.
+      await page.keyboard.press('Enter');
+      await until(page, (s) => s.split('\n')[3] === 'óra: ', `asked for the hour (screen reader ${screenReader})`);
+      await session.send('Input.insertText', { text: '10' });
+      await until(page, (s) => s.split('\n')[3] === 'óra: 10',
+        `typed 10 by input after Enter (screen reader ${screenReader})`);
       await page.keyboard.down('Control');
       await page.keyboard.press('c');
       await page.keyboard.up('Control');
