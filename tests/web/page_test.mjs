@@ -275,6 +275,17 @@ const cases = {
       (await (await fetch(document.querySelector('link[rel=manifest]').href)).json()));
     expect(manifest.name === 'telefonszamla' && manifest.icons.length > 0, 'no web manifest');
   },
+  async 'the page\'s policy refuses a request to another origin'(page) {
+    // The sample's run above works under the same policy.
+    const refused = await page.evaluate(() => new Promise((resolve) => {
+      document.addEventListener('securitypolicyviolation',
+        (event) => resolve(event.effectiveDirective), { once: true });
+      fetch('http://127.0.0.2:9/').catch(() => {});
+      setTimeout(() => resolve('no violation'), 5000);
+    }));
+    expect(refused === 'connect-src', `a request to another origin: ${refused}`);
+    page.problems = page.problems.filter((problem) => !problem.includes('Content Security Policy'));
+  },
   async 'once loaded, the page runs the sample with no network'(page) {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.reload();
