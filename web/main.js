@@ -32,9 +32,11 @@ function cellSize() {
   return cell && cell.width > 0 ? cell : null;
 }
 
-// 80 x 25 whenever the window has room, fewer columns or rows only when it
-// has not. The box is as wide as the page and as tall as the window allows,
-// whatever the terminal's own size, so fitting never feeds on itself.
+// 80 columns always: the program's lines are written for them, and a page
+// narrower than that scrolls sideways rather than wrap them. 25 rows
+// whenever the window has room, fewer only when it has not. The box is as
+// tall as the window allows, whatever the terminal's own size, so fitting
+// never feeds on itself.
 function fitTerminal() {
   const cell = cellSize();
   if (cell) {
@@ -45,7 +47,7 @@ function fitTerminal() {
   }
   const proposed = fit.proposeDimensions();
   if (!proposed || !Number.isFinite(proposed.cols) || !Number.isFinite(proposed.rows)) return;
-  const cols = Math.max(20, Math.min(MaxColumns, proposed.cols));
+  const cols = MaxColumns;
   const rows = Math.max(5, Math.min(MaxRows, proposed.rows));
   if (cols === term.cols && rows === term.rows) return;
   term.resize(cols, rows);
@@ -72,7 +74,7 @@ function type(data) {
     return;
   }
   if (data === '\x03') {  // Ctrl-C is the break, as on a terminal
-    worker.postMessage({ break: true });
+    stop();
     return;
   }
   worker.postMessage({ keys: Array.from(encoder.encode(data)) });
@@ -120,7 +122,14 @@ function finish({ code, failure, minutes, written }) {
   worker.terminate();
   worker = null;
   element('start').disabled = false;
+  element('stop').disabled = true;
   showReady();
+  outcome.scrollIntoView({ block: 'nearest' });
+}
+
+// The break, as Ctrl-C on a terminal: for keyboards that have no Ctrl key.
+function stop() {
+  if (worker) worker.postMessage({ break: true });
 }
 
 function showReady() {
@@ -131,11 +140,13 @@ function showReady() {
 async function start() {
   if (worker) return;
   element('start').disabled = true;
+  element('stop').disabled = false;
   element('outcome').textContent = 'Running...';
   window.telefonszamlaPage.exitCode = null;
   shownAny = false;
   term.reset();
   fitTerminal();
+  box.scrollIntoView({ block: 'nearest' });
   term.focus();
   worker = new Worker('worker.js');
   const chosen = log || { name: sampleName,
@@ -160,6 +171,10 @@ async function choose(file) {
 }
 
 element('start').addEventListener('click', start);
+element('stop').addEventListener('click', () => {
+  stop();
+  term.focus();
+});
 element('log').addEventListener('change', async (event) => {
   if (event.target.files[0]) await choose(event.target.files[0]);
 });

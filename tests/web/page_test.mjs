@@ -156,6 +156,38 @@ const cases = {
       outcome);
     expect(sameBytes(await downloaded(page), sampleMinutes), 'not the earlier percek.txt');
   },
+  async 'on a phone, Stop ends the run as Ctrl-C does, with the terminal and the outcome in view'(page) {
+    await page.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+    await startWithSample(page);
+    await answer(page, ...dialogue, '');
+    expect(await ended(page) === 0, 'the first run failed');
+    const tap = async (selector) => {
+      const r = await page.$eval(selector, (element) => {
+        const box = element.getBoundingClientRect();
+        return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+      });
+      await page.touchscreen.tap(r.x, r.y);
+    };
+    const inView = (selector) => page.$eval(selector, (element) => {
+      const box = element.getBoundingClientRect();
+      return box.top >= 0 && box.top < window.innerHeight;
+    });
+    await tap('#start');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    expect(await inView('#terminal'), 'the terminal is not in view once the run starts');
+    // No line of the program is wrapped by the page: 80 columns, scrolled.
+    expect(await page.$eval('#terminal', (element) => element.scrollWidth > element.clientWidth),
+      'the terminal does not scroll sideways on a phone');
+    expect((await size(page)).columns === 80, JSON.stringify(await size(page)));
+    await page.evaluate(() => document.getElementById('stop').scrollIntoView());
+    await tap('#stop');
+    expect(await ended(page) === 255, `exit code ${await exitCode(page)}`);
+    expect((await screen(page)).split('\n')[0].endsWith('^C'), await screen(page));
+    const outcome = await text(page, '#outcome');
+    expect(outcome.includes('earlier percek.txt'), outcome);
+    expect(await inView('#outcome'), 'the outcome is not in view once the run ends');
+    expect(await page.$eval('#stop', (element) => element.disabled), 'Stop stays on with no run');
+  },
   async 'a chosen log with a bad record ends with 106 and its failure line'(page) {
     const input = await page.$('#log');
     await input.uploadFile(logFile('bad.txt', '6 59 59 7 2 10\r\n0612345678\r\n7 0 x 7 0 0\r\n'));
@@ -202,7 +234,8 @@ const cases = {
     const full = (s) => s.columns === 80 && s.rows === 25;
     expect(full(loaded) && full(repeated) && full(started) && full(back) && full(again),
       JSON.stringify(sizes));
-    expect(phone.columns < 80 && phone.columns >= 20, JSON.stringify(phone));
+    // A phone's page keeps the 80 columns and scrolls sideways.
+    expect(phone.columns === 80, JSON.stringify(phone));
     expect(low.rows < 25 && low.columns === 80, JSON.stringify(low));
     // At 1000 x 300 the whole terminal fits in the window.
     await page.setViewport({ width: 1000, height: 300 });
