@@ -13,6 +13,10 @@ const fit = new FitAddon.FitAddon();
 term.loadAddon(fit);
 const box = document.getElementById('terminal');
 term.open(box);
+// The program has no use for Tab (it types nothing there): Tab and
+// Shift-Tab move the focus on and back, out of the terminal and into it,
+// as on the rest of the page.
+term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
 
 const sampleName = 'the sample log';
 let log = null;            // the chosen call log: {name, bytes}; the sample when none

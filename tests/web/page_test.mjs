@@ -308,6 +308,28 @@ const cases = {
       (await (await fetch(document.querySelector('link[rel=manifest]').href)).json()));
     expect(manifest.name === 'telefonszamla' && manifest.icons.length > 0, 'no web manifest');
   },
+  async 'Tab moves the focus out of the terminal and back, and the terminal shows its focus'(page) {
+    await startWithSample(page);
+    const inTerminal = () => page.evaluate(() =>
+      document.activeElement.classList.contains('xterm-helper-textarea'));
+    const ring = () => page.$eval('#terminal', (element) => getComputedStyle(element).outlineStyle);
+    expect(await inTerminal(), 'a run does not start in the terminal');
+    expect(await ring() !== 'none', 'the terminal shows no focus ring');
+    await page.keyboard.press('Tab');
+    expect(!(await inTerminal()), 'Tab stayed in the terminal');
+    expect(await ring() === 'none', 'the ring stays once the focus has left');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    expect(await inTerminal(), 'Shift-Tab did not come back into the terminal');
+    // The run still reads what is typed there, and Tab typed nothing.
+    await answer(page, '3912345678');
+    await until(page, (s) => s.split('\n')[0].endsWith(': 3912345678'), 'typed the number');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    expect(await ended(page) === 255, `exit code ${await exitCode(page)}`);
+  },
   async 'the page\'s policy refuses a request to another origin'(page) {
     // The sample's run above works under the same policy.
     const refused = await page.evaluate(() => new Promise((resolve) => {
