@@ -120,6 +120,7 @@ web:
 	  web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
 	  web/node_modules/@xterm/addon-fit/lib/addon-fit.js $(WEB_DIR)/site/
 	cp LICENSE $(WEB_DIR)/site/LICENSE.txt
+	cp README.md $(WEB_DIR)/site/README.md
 	cp web/node_modules/@xterm/xterm/LICENSE $(WEB_DIR)/site/LICENSE-xterm.txt
 	@echo "the page: $(WEB_DIR)/site ($$(du -sk $(WEB_DIR)/site | cut -f1) KB)"
 

@@ -6,7 +6,7 @@
 
 const Kept = 'telefonszamla';
 const Files = ['./', 'index.html', 'main.js', 'worker.js', 'telefonszamla.js', 'xterm.js',
-  'xterm.css', 'addon-fit.js', 'hivasok.txt', 'icon.svg', 'manifest.webmanifest'];
+  'xterm.css', 'addon-fit.js', 'hivasok.txt', 'icon.svg', 'manifest.webmanifest', 'README.md'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(Kept).then((cache) => cache.addAll(Files))

@@ -145,6 +145,9 @@ const cases = {
     await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
     await answer(page, '0612345678');
     await page.keyboard.type('12');
+    // The break once the typed hour is shown: the break drops keys typed
+    // ahead, and a loaded machine may not have taken them yet.
+    await until(page, (s) => s.split('\n')[3] === 'óra: 12', 'typed the hour');
     await page.keyboard.down('Control');
     await page.keyboard.press('c');
     await page.keyboard.up('Control');
@@ -307,6 +310,29 @@ const cases = {
     const manifest = await page.evaluate(async () =>
       (await (await fetch(document.querySelector('link[rel=manifest]').href)).json()));
     expect(manifest.name === 'telefonszamla' && manifest.icons.length > 0, 'no web manifest');
+    // Every site a run in the page can stop at is explained, and the
+    // README, which tells them all, is one click away.
+    for (const site of ['0001:0075', '0001:0094', '0001:00B3', '0001:00E2', '0001:0101',
+      '0001:0120', '0002:004A', '0002:005C', '0002:006E', '0002:0080', '0002:0092', '0002:00A4']) {
+      expect(help.includes(site), `the explanations lack the site ${site}`);
+    }
+    const readme = await page.evaluate(async () =>
+      (await (await fetch(document.getElementById('readme').href)).text()));
+    expect(readme.includes('0002:004A') && readme.includes('## Exit codes'), 'the README is not one click away');
+  },
+  async 'a field out of range stops the run at a site the page explains'(page) {
+    const input = await page.$('#log');
+    await input.uploadFile(logFile('minute.txt', '7 61 0 7 2 10\r\n0612345678\r\n'));
+    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('minute.txt'));
+    await page.click('#start');
+    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await answer(page, ...dialogue);
+    expect(await ended(page) === 106, `exit code ${await exitCode(page)}`);
+    const shown = await screen(page);
+    expect(shown.includes('Runtime error 106 at 0002:005C.'), shown);
+    const row = await page.$$eval('#failure-sites td', (cells) =>
+      cells.map((cell) => cell.textContent.replace(/\s+/g, ' ')).join(' | '));
+    expect(row.includes('0002:005C') && row.includes('start hour, minute and second'), row);
   },
   async 'Tab moves the focus out of the terminal and back, and the terminal shows its focus'(page) {
     await startWithSample(page);
