@@ -112,9 +112,13 @@ function offerMinutes(outcome, minutes, written) {
     : `Download the earlier percek.txt (from a run on ${oldMinutes.from})`;
   const note = document.createElement('span');
   note.id = 'download-note';
-  note.textContent = written ? ` (written by this run on ${runLog}). `
-    : ' This run did not write percek.txt: the file left from the run before stays. ';
-  outcome.append(note, link);
+  if (written) {
+    note.textContent = `, written by this run on ${runLog}.`;
+    outcome.append(' ', link, note);
+  } else {
+    note.textContent = ' This run did not write percek.txt: the file left from the run before stays. ';
+    outcome.append(note, link);
+  }
 }
 
 function finish({ code, failure, minutes, written }) {

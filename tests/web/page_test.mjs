@@ -128,8 +128,9 @@ const cases = {
     await page.keyboard.press('Enter');
     expect(await ended(page) === 0, `exit code ${await exitCode(page)}`);
     expect(sameBytes(await downloaded(page), sampleMinutes), 'another percek.txt');
-    expect((await text(page, '#outcome')).includes('written by this run on the sample log'),
-      await text(page, '#outcome'));
+    const outcome = (await text(page, '#outcome')).replace(/\s+/g, ' ').trim();
+    expect(outcome === 'The program ended with exit code 0. Download percek.txt, written by this '
+      + 'run on the sample log.', outcome);
   },
   async 'Enter in the terminal starts a run, as Start does'(page) {
     await until(page, (s) => s.includes('Press Enter here'), 'said how to start');
@@ -207,6 +208,12 @@ const cases = {
     expect((await text(page, '#chosen')).includes('the sample log'), await text(page, '#chosen'));
   },
   async 'a log dropped on the page is taken like a chosen one'(page) {
+    // A window where the long text of the sample took a line more than a
+    // short one beside the buttons.
+    await page.setViewport({ width: 800, height: 800 });
+    await pause(200);
+    const top = () => page.$eval('#terminal', (element) => element.getBoundingClientRect().top);
+    const before = await top();
     await page.evaluate(() => {
       const transfer = new DataTransfer();
       transfer.items.add(new File(['7 0 0 7 0 30\r\n0612345678\r\n'], 'dropped.txt'));
@@ -214,6 +221,9 @@ const cases = {
         cancelable: true }));
     });
     await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('dropped.txt'));
+    // The line that says what the next run reads changed its length, and
+    // nothing below it moved.
+    expect(await top() === before, `the terminal moved from ${before} to ${await top()}`);
     await page.click('#start');
     await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
     await answer(page, ...dialogue, '');
