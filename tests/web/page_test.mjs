@@ -73,6 +73,16 @@ async function open(width = 1000, height = 700, options = {}) {
   await page.waitForFunction(() => window.telefonszamlaPage !== undefined);
   return page;
 }
+// A run on a log of the visitor's own, chosen with the file chooser, up to
+// its first prompt.
+async function startWithLog(page, name, bytes) {
+  const input = await page.$('#log');
+  await input.uploadFile(logFile(name, bytes));
+  await page.waitForFunction((chosen) => document.getElementById('chosen').textContent.includes(chosen),
+    { timeout: 60000 }, name);
+  await page.click('#start');
+  await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+}
 async function startWithSample(page) {
   await page.click('#sample');
   await page.click('#start');
@@ -193,11 +203,7 @@ const cases = {
     expect(await page.$eval('#stop', (element) => element.disabled), 'Stop stays on with no run');
   },
   async 'a chosen log with a bad record ends with 106 and its failure line'(page) {
-    const input = await page.$('#log');
-    await input.uploadFile(logFile('bad.txt', '6 59 59 7 2 10\r\n0612345678\r\n7 0 x 7 0 0\r\n'));
-    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('bad.txt'));
-    await page.click('#start');
-    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await startWithLog(page, 'bad.txt', '6 59 59 7 2 10\r\n0612345678\r\n7 0 x 7 0 0\r\n');
     await answer(page, ...dialogue);
     expect(await ended(page) === 106, `exit code ${await exitCode(page)}`);
     const outcome = await text(page, '#outcome');
@@ -331,11 +337,7 @@ const cases = {
     expect(readme.includes('0002:004A') && readme.includes('## Exit codes'), 'the README is not one click away');
   },
   async 'a field out of range stops the run at a site the page explains'(page) {
-    const input = await page.$('#log');
-    await input.uploadFile(logFile('minute.txt', '7 61 0 7 2 10\r\n0612345678\r\n'));
-    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('minute.txt'));
-    await page.click('#start');
-    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await startWithLog(page, 'minute.txt', '7 61 0 7 2 10\r\n0612345678\r\n');
     await answer(page, ...dialogue);
     expect(await ended(page) === 106, `exit code ${await exitCode(page)}`);
     const shown = await screen(page);
@@ -404,12 +406,7 @@ const cases = {
     const count = 5_000_000;
     const log = Buffer.alloc(record.length * count);
     for (let i = 0; i < count; i++) record.copy(log, i * record.length);
-    const input = await page.$('#log');
-    await input.uploadFile(logFile('long.txt', log));
-    await page.waitForFunction(() => document.getElementById('chosen').textContent.includes('long.txt'),
-      { timeout: 60000 });
-    await page.click('#start');
-    await until(page, (s) => s.includes('Adjon meg'), 'asked for the number');
+    await startWithLog(page, 'long.txt', log);
     await answer(page, ...dialogue.slice(0, -1));
     await page.keyboard.type(dialogue[dialogue.length - 1]);
     // The page's own thread keeps ticking while the log is read.
