@@ -15,12 +15,11 @@ namespace textio {
 
 namespace {
 
-// The classes of 32 bytes that the plain form needs, a bit per byte (bit i
-// for byte i): digits, blanks, CRs and control bytes (below 0x20); and, for
-// the word and SSE4.1 units, for every byte the value of the field of at
-// most two digits that ends there (its digit, and ten times the digit
-// before it, if that is one). The AVX2 unit makes the values of the fields
-// alone, once it knows the line's form.
+// The classes of 32 bytes that the plain form needs, for the word and
+// SSE4.1 units, a bit per byte (bit i for byte i): digits, blanks, CRs and
+// control bytes (below 0x20); and for every byte the value of the field of
+// at most two digits that ends there (its digit, and ten times the digit
+// before it, if that is one). The AVX2 unit tells the bytes its own way.
 struct ByteClasses {
   std::uint32_t Digits = 0;
   std::uint32_t Blanks = 0;
@@ -245,30 +244,10 @@ __attribute__((target("sse4.1,popcnt"))) std::size_t ScanBySse(Scanning& scannin
   return count;
 }
 
-// All 32 bytes at a time.
-__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline __m256i ClassifyAvx(const std::uint8_t* p,
-                                                                           ByteClasses& classes) {
-  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i fromZero = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-  const __m256i digits =
-      _mm256_cmpeq_epi8(_mm256_min_epu8(fromZero, _mm256_set1_epi8(9)), fromZero);
-  const __m256i blanks = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(Blank));
-  const __m256i returns = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(CarriageReturn));
-  const __m256i controls =
-      _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(Blank - 1)), bytes);
-  classes.Digits = static_cast<std::uint32_t>(_mm256_movemask_epi8(digits));
-  classes.Blanks = static_cast<std::uint32_t>(_mm256_movemask_epi8(blanks));
-  classes.Returns = static_cast<std::uint32_t>(_mm256_movemask_epi8(returns));
-  classes.Controls = static_cast<std::uint32_t>(_mm256_movemask_epi8(controls));
-  // Each byte less '0': the value of a digit. The values of the fields are
-  // made from the digits alone, once the line's form is known.
-  return fromZero;
-}
-
 // The plain fields' lines of a count of fields, one for each choice of one
 // digit or two in every field (bit i: field i has two): where its fields
-// end, and where each field's digits lie among 32 bytes, the last digit and
-// the one before it (none for a field of one digit) side by side, as
+// end, and where each field's digits lie among 32 bytes, the digit before
+// the last (none for a field of one digit) and the last side by side, as
 // shuffles of their lower and upper half (0x80: none).
 struct LineForm {
   std::uint32_t Ends = 0;
@@ -299,33 +278,78 @@ constexpr auto LineForms = [] {
   return forms;
 }();
 
-// The fields' line told by its form: the digits before each end say which
-// form it must be (pext gathers them in order), and the line is plain when
-// its ends are that form's and every other byte of it is a digit. Two
-// shuffles put each field's digits side by side, and one multiply-add
-// makes its value of them.
+// What the AVX2 unit tests every record against, from the shape: the
+// largest value of each field, a 16-bit lane each (0 past the last field,
+// where the digits are none), and the longest text.
+struct AvxLimits {
+  __m128i Highest;
+  std::size_t TextLength;
+};
+
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline AvxLimits LimitsOf(
+    const RecordShape& shape) noexcept {
+  return {_mm_cvtepu8_epi16(_mm_cvtsi64_si128(static_cast<long long>(shape.HighestBytes))),
+          shape.TextLength};
+}
+
+// The record at p, whose CRs from p on are returns (bit i for byte i): it
+// is of the plain form when the bytes up to the first CR are a fields'
+// line, the only control bytes up to the one after the second CR are
+// those CRs with an LF after each, and the text between the lines is no
+// longer than its longest. Of the 32 bytes only the blanks, the control
+// bytes and the LFs are told: where the blanks lie says which form the
+// line must be, the form where its digits are, and the digits are tested
+// and made values of all at once.
 template <std::size_t Fields>
-__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline std::size_t DecodeByForm(
-    const std::uint8_t* p, const ByteClasses& classes, __m256i digitValues,
-    const RecordShape& shape, RecordRead& record) noexcept {
-  const FieldLine line = FieldLineOf(classes);
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline bool DecodeByForm(
+    const std::uint8_t* p, std::uint64_t returns, const AvxLimits& limits,
+    RecordRead& record) noexcept {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const auto blanks = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(Blank))));
+  const auto feeds = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(LineFeed))));
+  const auto controls = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_min_epu8(bytes, _mm256_set1_epi8(Blank - 1)), bytes)));
+  // The two line ends: both within the 32 bytes, the text between them.
+  // (64 where there is none.)
+  const auto lineEnd = static_cast<unsigned>(_tzcnt_u64(returns));
+  const auto textEnd = static_cast<unsigned>(_tzcnt_u64(_blsr_u64(returns)));
+  const std::size_t textLength = textEnd - lineEnd - 2;  // huge where the lines touch
+  // Nothing but their CRs and LFs is a control byte (the shifts past 31
+  // concern records that the test of the text's end declines).
+  const std::uint32_t feedsThere = std::uint32_t{2} << (lineEnd & 31) | std::uint32_t{2}
+                                                                            << (textEnd & 31);
+  const std::uint32_t stray = ((controls ^ (feedsThere | feedsThere >> 1)) | (feeds ^ feedsThere)) &
+                              _bzhi_u32(~std::uint32_t{0}, textEnd + 2);
+  // The fields' line: a field is of two bytes where the byte two before
+  // its end is no blank and within the line.
+  const std::uint32_t ends = _bzhi_u32(blanks, lineEnd) | std::uint32_t{1} << (lineEnd & 31);
+  const std::uint32_t notBlanks = _bzhi_u32(~blanks, lineEnd);
   constexpr std::uint32_t FormMask = (std::uint32_t{1} << Fields) - 1;
-  const std::uint32_t form = _pext_u32(line.Digits << 2, line.Ends) & FormMask;
-  const LineForm& expected = LineForms<Fields>[form];
-  if (((line.Ends == expected.Ends) & ((line.Digits | line.Blanks) == line.Line)) == 0) return 0;
-  const __m128i lower = _mm256_castsi256_si128(digitValues);
-  const __m128i upper = _mm256_extracti128_si256(digitValues, 1);
+  const LineForm& expected = LineForms<Fields>[_pext_u32(notBlanks << 2, ends) & FormMask];
+  // Each test leaves a bit where it fails; one branch for all.
+  const std::uint32_t wrong = stray | (expected.Ends ^ ends) | std::uint32_t{textEnd > 30} |
+                              std::uint32_t{textLength > limits.TextLength};
+  if (wrong != 0) return false;
+  // Each field's digits side by side, the one before the last (0 where
+  // there is none) ten times and the last once: every picked byte a digit,
+  // every value within its range.
+  const __m256i fromZero = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
   const __m128i digits = _mm_or_si128(
-      _mm_shuffle_epi8(lower,
+      _mm_shuffle_epi8(_mm256_castsi256_si128(fromZero),
                        _mm_load_si128(reinterpret_cast<const __m128i*>(expected.Lower.data()))),
-      _mm_shuffle_epi8(upper,
+      _mm_shuffle_epi8(_mm256_extracti128_si256(fromZero, 1),
                        _mm_load_si128(reinterpret_cast<const __m128i*>(expected.Upper.data()))));
-  // The last digit once and the one before it ten times, a field to each
-  // 16-bit lane, then a byte each.
-  const __m128i fields = _mm_maddubs_epi16(digits, _mm_set1_epi16(10 << 8 | 1));
-  const auto values =
-      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(fields, fields)));
-  return FinishRecord<Fields>(p, classes, line.LineEnd, values, shape, record);
+  const __m128i values = _mm_maddubs_epi16(digits, _mm_set1_epi16(10 << 8 | 1));
+  const __m128i right =
+      _mm_andnot_si128(_mm_cmpgt_epi16(values, limits.Highest),
+                       _mm_cmpeq_epi8(_mm_max_epu8(digits, _mm_set1_epi8(9)), _mm_set1_epi8(9)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(record.Fields.data()),
+                   _mm_packus_epi16(values, values));
+  std::memcpy(record.Text.data(), p + lineEnd + 2, MaxRecordText);
+  record.TextLength = textLength;
+  return _mm_movemask_epi8(right) == 0xFFFF;
 }
 
 // Where records begin, from the CRs alone: a record of the plain form lies
@@ -360,19 +384,26 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) inline void FindReturns(
   returns[words] = 0;
 }
 
-// Where the record that begins at start would end, after its second CR.
-inline std::size_t EndOfRecordAt(const ReturnWords& returns, std::size_t start) noexcept {
+// The CRs from start on, as far as 64 bytes (those past the last word
+// read as none).
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline std::uint64_t ReturnsFrom(
+    const ReturnWords& returns, std::size_t start) noexcept {
+  __extension__ using TwoWords = unsigned __int128;
   const std::size_t word = start / 64;
-  const unsigned shift = start % 64;
-  const std::uint64_t from = returns[word] >> shift | (returns[word + 1] << 1) << (63 - shift);
-  const std::uint64_t second = from & (from - 1);
-  return start + static_cast<std::size_t>(std::countr_zero(second | std::uint64_t{1} << 63)) + 2;
+  const TwoWords both = static_cast<TwoWords>(returns[word + 1]) << 64 | returns[word];
+  return static_cast<std::uint64_t>(both >> (start % 64));
+}
+
+// Where the record whose CRs are those would end, after its second CR.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) inline std::size_t LengthOfRecord(
+    std::uint64_t returns) noexcept {
+  return static_cast<std::size_t>(_tzcnt_u64(_blsr_u64(returns))) + 2;
 }
 
 template <std::size_t Fields>
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(Scanning& scanning) noexcept {
-  ByteClasses classes;
   const Scanning local = scanning;
+  const AvxLimits limits = LimitsOf(local.Shape);
   std::size_t count = 0;
   ReturnWords returns;
   while (count < local.Records.size()) {
@@ -383,14 +414,13 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) std::size_t ScanByAvx(Scanning& 
     FindReturns(bytes, ahead, std::min(ahead, records * RecordSpan), returns);
     std::size_t start = 0;
     std::size_t read = 0;
-    for (; read < records && ahead - start >= RecordScanReach; ++read) {
-      const std::size_t next = EndOfRecordAt(returns, start);
-      const std::uint8_t* p = bytes + start;
-      const __m256i values = ClassifyAvx(p, classes);
-      const bool taken =
-          DecodeByForm<Fields>(p, classes, values, local.Shape, local.Records[count + read]) != 0;
-      if (!taken) break;
-      start = next;
+    // The last start with RecordScanReach bytes ahead of it.
+    const std::size_t lastStart = ahead - RecordScanReach;
+    RecordRead* const into = local.Records.data() + count;
+    for (; read < records && start <= lastStart; ++read) {
+      const std::uint64_t from = ReturnsFrom(returns, start);
+      if (!DecodeByForm<Fields>(bytes + start, from, limits, into[read])) break;
+      start += LengthOfRecord(from);
     }
     scanning.Taken += start;
     count += read;

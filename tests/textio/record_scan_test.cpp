@@ -234,6 +234,29 @@ TEST(RecordScanTest, RandomRecordsOfThePlainFormReadAsTheItemsReadThem) {
   EXPECT_GT(taken, 20000u) << "the scan takes records of the plain form";
 }
 
+// A record of the widest shape, eight fields of two digits, with texts of
+// every length up to the longest: every unit takes those within the first
+// 32 bytes and leaves those reaching past them to the items.
+TEST(RecordScanTest, RecordsPastThirtyTwoBytesAreLeftToTheItems) {
+  static constexpr std::uint8_t Wide[] = {99, 99, 99, 99, 99, 99, 99, 99};
+  constexpr textio::RecordShape Shape{Wide, textio::MaxRecordText};
+  const std::string line = "10 11 12 13 14 15 16 17\r\n";
+  for (std::size_t length = 0; length <= textio::MaxRecordText; ++length) {
+    const std::string record = line + std::string(length, 'n') + "\r\n";
+    for (const textio::ScanUnit unit : Units()) {
+      textio::RecordRead read;
+      const std::size_t taken =
+          textio::ScanRecordsWith(unit, BytesOf(Padded(record)), Shape, std::span(&read, 1)).Bytes;
+      EXPECT_EQ(taken, record.size() <= 32 ? record.size() : 0)
+          << "unit " << static_cast<int>(unit) << ", a text of " << length;
+      if (taken != 0) {
+        EXPECT_EQ(read.Fields[7], 17);
+        EXPECT_EQ(read.TextLength, length);
+      }
+    }
+  }
+}
+
 // Many records at once are the single records one after another: the
 // same records, up to the first declined, the room for records or the
 // reach of the bytes, whichever comes first.
