@@ -94,9 +94,9 @@ static_assert(LineReach >= sizeof(NumberAndBlank::Bytes) && textio::WindowSlack 
 inline std::size_t PutLine(std::uint8_t* out, const NumberAndBlank& number,
                            const RecordRead& text) noexcept {
   static constexpr std::uint8_t LineEnd[] = {textio::CarriageReturn, textio::LineFeed};
+  const std::size_t length = number.Length + text.TextLength + 2;  // read before the stores
   std::memcpy(out, &number.Bytes, sizeof number.Bytes);
   std::memcpy(out + number.Length, text.Text.data(), textio::MaxRecordText);
-  const std::size_t length = number.Length + text.TextLength + 2;
   std::memcpy(out + length - 2, LineEnd, sizeof LineEnd);
   return length;
 }
@@ -125,23 +125,34 @@ inline textio::CodeLocation StatementThatFilled(std::size_t filled,
   }
 }
 
-// Lines put one after another while each reaches no further than the
-// slack and leaves the window unfilled; how many. The room is kept in
-// locals: the lines' bytes are stored as bytes, which could be the
-// stream's for all the compiler knows, and every line would then wait for
-// its position to come back from memory.
-std::size_t PutLinesInWindow(TextStream& stream, std::span<const RecordRead> texts,
-                             const std::uint16_t* values) noexcept {
-  const textio::OutputRoom room = textio::RoomToWrite(stream);
-  if (room.Reach < LineReach) return 0;
-  const std::size_t farthest = room.Reach - LineReach;
+// Lines put one after another, each in one pass; how many. A line that
+// starts inside the window reaches no further than the slack: the stream's
+// slack holds a line's reach (else none is put here). A line that fills the
+// window hands it on as the statement whose byte filled it, and the lines
+// go on in the next; after a failure, the failed statement is under way.
+// The room is kept in locals: the lines' bytes are stored as bytes, which
+// could be the stream's for all the compiler knows, and every line would
+// then wait for its position to come back from memory.
+std::size_t PutLinesInPlace(TextStream& stream, std::span<const RecordRead> texts,
+                            const std::uint16_t* values) noexcept {
+  textio::OutputRoom room = textio::RoomToWrite(stream);
+  if (room.Reach - room.Room < LineReach) return 0;
   std::size_t offset = 0;
   std::size_t put = 0;
-  for (; put < texts.size(); ++put) {
-    if (values[put] > 9999 || offset > farthest) break;
-    const NumberAndBlank number = NumberAndBlankOf(values[put]);
-    if (offset + number.Length + texts[put].TextLength + 2 >= room.Room) break;
-    offset += PutLine(room.Next + offset, number, texts[put]);
+  while (put < texts.size()) {
+    const std::uint32_t value = values[put];
+    if (value >= SmallTableSize) break;
+    const std::uint64_t word = SmallNumbers[value];
+    const NumberAndBlank number{word, static_cast<std::size_t>((word >> LastByteShift) & 0xFF)};
+    const std::size_t start = offset;
+    offset += PutLine(room.Next + start, number, texts[put]);
+    ++put;
+    if (offset >= room.Room) [[unlikely]] {
+      textio::CommitOutput(stream, offset, StatementThatFilled(room.Room - start, number));
+      if (ErrorPending()) return put;
+      room = textio::RoomToWrite(stream);
+      offset = 0;
+    }
   }
   textio::CommitOutput(stream, offset, Sites[2]);
   return put;
@@ -177,7 +188,10 @@ void WriteMinutesLines(TextStream& stream, std::span<const RecordRead> numbers,
   const bool onePass = stream.Mode == textio::StreamMode::Writing && stream.FlushHandler == nullptr;
   std::size_t next = 0;
   while (next < numbers.size()) {
-    if (onePass) next += PutLinesInWindow(stream, numbers.subspan(next), minutes + next);
+    if (onePass) {
+      next += PutLinesInPlace(stream, numbers.subspan(next), minutes + next);
+      if (ErrorPending()) return;  // the failed statement is under way
+    }
     if (next == numbers.size()) break;
     WriteOneLine(stream, minutes[next], numbers[next], onePass);
     ++next;
