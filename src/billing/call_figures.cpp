@@ -157,7 +157,64 @@ void AddTerms(RunningCharge& charge, std::span<const std::uint16_t> terms) noexc
   charge.Total = exponent << 48 | working;
 }
 
+// The largest exponent of a term (biased by 128): none reaches 2^17.
+constexpr std::uint64_t LargestTermExponent = [] {
+  std::uint64_t largest = 0;
+  for (const std::uint64_t term : PeakTermWords) largest = std::max(largest, term >> 48);
+  return largest;
+}();
+static_assert(LargestTermExponent == 128 + 17);
+
+// A whole list of waiting terms is added at once, where the total is so
+// large that the sum of the list hardly ever reaches its next power of two.
+// Against a total whose exponent is larger than every term's, a term adds
+// its working value shifted to the total's exponent and rounded there: the
+// total's rounding bits are zero, so each rounding is the term's alone, and
+// while the exponent stays, the total after the list is the total plus the
+// sum of the rounded terms, bit for bit the sums one by one. That holds
+// where the total plus that sum stays below the next power of two, as each
+// sum on the way does; where it does not, the list goes term by term.
+constexpr std::uint64_t ListExponent = LargestTermExponent + 10;  // beyond 2^10 largest terms
+
+// Every term rounded to a total's exponent, which is above every term's.
+static_assert(ListExponent > LargestTermExponent);
+void RoundTermsTo(std::uint64_t exponent, std::span<std::uint64_t> rounded) noexcept {
+  constexpr std::uint64_t Working = textio::WorkingLimit - 1;
+  for (std::size_t i = 0; i < rounded.size(); ++i) {
+    const std::uint64_t difference = exponent - (PeakTermWords[i] >> 48);
+    const std::uint64_t shifted =
+        (PeakTermWords[i] & Working) >> (difference < 63 ? difference : 63);
+    rounded[i] = textio::RoundWorking(shifted).Working;
+  }
+}
+
 }  // namespace
+
+// The list added at once, where the total allows: true when it is added.
+bool CallFigures::AddListAtOnce(std::span<const std::uint16_t> terms) noexcept {
+  static_assert(std::tuple_size_v<decltype(waiting_)> <= 0xFFFF &&
+                    std::tuple_size_v<decltype(rounded_)> == PeakTermWords.size(),
+                "a list's rounded terms, each at most 2^48, sum within a word");
+  const std::uint64_t exponent = total_ >> 48;
+  if (overflow_ != ChargeOverflow::None || exponent < ListExponent) return false;
+  if (roundedExponent_ != exponent) {
+    RoundTermsTo(exponent, rounded_);
+    roundedExponent_ = exponent;
+  }
+  // Two sums, so that no addition waits for the one before it.
+  std::uint64_t even = 0;
+  std::uint64_t odd = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= terms.size(); i += 2) {
+    even += rounded_[terms[i]];
+    odd += rounded_[terms[i + 1]];
+  }
+  if (i < terms.size()) even += rounded_[terms[i]];
+  const std::uint64_t working = (total_ & (textio::WorkingLimit - 1)) + even + odd;
+  if (working >= textio::WorkingLimit) return false;
+  total_ = exponent << 48 | working;
+  return true;
+}
 
 namespace {
 
@@ -368,6 +425,10 @@ void CallFigures::AddCalls(std::span<const textio::RecordRead> calls,
 }
 
 void CallFigures::AddWaitingTerms() noexcept {
+  if (AddListAtOnce(std::span(waiting_).first(waitingCount_))) {
+    waitingCount_ = 0;
+    return;
+  }
   RunningCharge charge{total_, overflow_};
   AddTerms(charge, std::span(waiting_).first(waitingCount_));
   total_ = charge.Total;

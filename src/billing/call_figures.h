@@ -77,6 +77,7 @@ class CallFigures {
 
  private:
   void AddWaitingTerms() noexcept;
+  bool AddListAtOnce(std::span<const std::uint16_t> terms) noexcept;
 
   std::uint64_t calls_ = 0;
   std::uint64_t peakCalls_ = 0;
@@ -89,6 +90,10 @@ class CallFigures {
   // between calls, so that a call may always put its own in.
   std::array<std::uint16_t, 256> waiting_{};
   std::size_t waitingCount_ = 0;
+  // Every term rounded to the total's exponent when it was last so large
+  // that the waiting terms could be added at once (0: never).
+  std::uint64_t roundedExponent_ = 0;
+  std::array<std::uint64_t, std::size_t{2} * TermsOfAKind> rounded_{};
 };
 
 }  // namespace billing

@@ -175,6 +175,26 @@ TEST(PeakChargeTest, EqualsTheOperationsCallByCall) {
   }
 }
 
+// Long peak calls, so that the total soon passes 2^26 and then eight more
+// powers of two, most lists of waiting terms added at once and some of
+// them passing a power of two on the way: bit for bit the operations.
+TEST(PeakChargeTest, LargeTotalsEqualTheOperationsCallByCall) {
+  std::mt19937 random(20270103);
+  std::vector<CallRecord> calls;
+  billing::CallFigures figures;
+  for (int i = 1; i <= 200000; ++i) {
+    const auto minutes =
+        static_cast<std::uint16_t>(random() % 4 != 0 ? 1000 + random() % 441 : random() % 1441);
+    calls.push_back(Call(Peak, minutes, random() % 2 == 0 ? Mobile : Landline));
+    figures.Add(calls.back());
+    if (i % 40000 == 0) {
+      ASSERT_EQ(exact::Hex(figures.Charge().Total), exact::Hex(ChargeByOperations(calls)))
+          << i << " calls";
+    }
+  }
+  EXPECT_GT(figures.Charge().Total.Bytes[0], 128 + 33) << "the total passes 2^33";
+}
+
 namespace {
 
 // A call as a record read whole: its fields' bytes (start hour, minute and
