@@ -58,6 +58,7 @@ constexpr auto PeakTermWords = [] {
   return words;
 }();
 static_assert(!PeakTerms[MostBilledMinutes].Mobile.Overflow);
+static_assert(PeakTermWords[0] == 0, "the first term is zero, which adds nothing");
 
 // The sum of two canonical positive values or zeros, bit for bit what
 // AddUnpacked gives, as words, with no branch. The smaller one is shifted
@@ -402,20 +403,13 @@ void CallFigures::AddCalls(std::span<const textio::RecordRead> calls,
     mobileMinutes += billed & mobile;
     landlineMinutes += billed & ~mobile;
     peakCalls += peak;
-    // The peak calls' terms join the list in their order: with room for
+    // The eight calls' terms join the list in their order, each off-peak
+    // call's as the term of no minutes, which adds nothing: with room for
     // eight before, and never full after, as Add leaves it.
     if (waitingCount_ > waiting_.size() - LaneCount) AddWaitingTerms();
-    std::uint16_t terms[LaneCount];
-    std::uint16_t peaks[LaneCount];
-    const Lanes termLanes = billed + (mobile & TermsOfAKind);
-    std::memcpy(terms, &termLanes, sizeof terms);
-    std::memcpy(peaks, &peak, sizeof peaks);
-    std::size_t waiting = waitingCount_;
-    for (std::size_t i = 0; i < LaneCount; ++i) {
-      waiting_[waiting] = terms[i];
-      waiting += peaks[i] & 1;
-    }
-    waitingCount_ = waiting;
+    const Lanes termLanes = (billed + (mobile & TermsOfAKind)) & peak;
+    std::memcpy(waiting_.data() + waitingCount_, &termLanes, sizeof termLanes);
+    waitingCount_ += LaneCount;
     if (waitingCount_ == waiting_.size()) AddWaitingTerms();
   }
   minutes_.Mobile += SumOf(mobileMinutes);
