@@ -1,10 +1,13 @@
 """The program on generated call logs against its floor, a one-pass program
-that writes the same percek.txt and prints the same summary with nothing
-else (bench/one_pass.cpp), and against the plain tools a user would reach
-for: median wall time, the program's own peak memory, records per second,
-and the program's time as a ratio to each of the others; then the goals,
-each with its figure. Everything runs on one core, the same for all. Run by
-`make bench`."""
+written apart from it that writes the same percek.txt and prints the
+summary with nothing else (bench/one_pass.cpp), against its I/O floor (the
+log read and a file of percek.txt's length written, nothing else:
+bench/io_floor.cpp) and against the plain tools a user would reach for:
+median wall time, the program's own peak memory, records per second, and
+the program's time as a ratio to each of the others. The program and the
+two floors run in turn, so each ratio is of runs side by side: its median,
+and in brackets its least and its largest. Then the goals, each with its
+figure. Everything runs on one core, the same for all. Run by `make bench`."""
 
 import fcntl
 import os
@@ -33,15 +36,42 @@ RUNS = 7
 
 
 def measured(command, cwd, stdin="/dev/null", stdout="/dev/null"):
-    """Wall seconds and the command's own peak resident kilobytes, one run."""
+    """Wall seconds, the command's own peak resident kilobytes and its
+    processor seconds (user and system), one run."""
     out = subprocess.run([str(MEASURE), str(stdin), str(stdout), *map(str, command)], cwd=cwd,
                          stdout=subprocess.PIPE, check=True).stdout.split()
-    return float(out[0]), int(out[1])
+    return float(out[0]), int(out[1]), float(out[2])
 
 
 def median_of(command, cwd, runs=RUNS, **files):
     results = [measured(command, cwd, **files) for _ in range(runs)]
     return statistics.median(r[0] for r in results), max(r[1] for r in results)
+
+
+class Paired:
+    """The program, its floor and its I/O floor run in turn, a round at a
+    time, so that each ratio is of runs made side by side."""
+
+    def __init__(self, folder, answers, length, runs):
+        self.program, self.floor, self.io = [], [], []
+        for _ in range(runs):
+            self.program.append(measured([PROGRAM], folder, stdin=answers))
+            self.floor.append(measured([FLOOR], folder))
+            self.io.append(measured([IO_FLOOR, length], folder))
+
+    @staticmethod
+    def ratios(a, b, field):
+        return [x[field] / y[field] for x, y in zip(a, b)]
+
+    def wall(self):
+        return statistics.median(r[0] for r in self.program)
+
+    def memory(self):
+        return max(r[1] for r in self.program)
+
+    @staticmethod
+    def spread(ratios):
+        return f"{statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})"
 
 
 def micro_benchmarks():
@@ -114,38 +144,45 @@ def main():
                  for _ in range(31)]
         program_empty = statistics.median(p for p, _ in pairs)
         true = statistics.median(t for _, t in pairs)
-        _, empty_memory = measured([PROGRAM], empty, stdin=answers)
+        _, empty_memory, _ = measured([PROGRAM], empty, stdin=answers)
         print(f"Empty log, start to exit: {program_empty * 1000:.2f} ms, /bin/true "
               f"{true * 1000:.2f} ms; peak {empty_memory / 1024:.1f} MB\n")
         goals.append(("empty log, x /bin/true", program_empty / true, 1.1))
 
-        header = (f"{'records':>9} {'program s':>10} {'MB':>6} {'rec/s':>11} {'floor s':>8} "
-                  f"{'x floor':>7} {'I/O s':>7} {'x I/O':>6} {'mawk s':>8} {'x mawk':>7} "
+        header = (f"{'records':>9} {'program s':>10} {'MB':>6} {'rec/s':>11} "
+                  f"{'x floor':>17} {'x I/O':>17} {'CPU x I/O':>17} {'mawk s':>8} {'x mawk':>7} "
                   f"{'cat s':>7} {'x cat':>6}")
         print(header)
         times = {}
         for records in (10_000, 100_000, 1_000_000, 10_000_000):
             folder = work / str(records)
             make_log(folder, records)
-            runs = RUNS if records < 10_000_000 else 3
+            runs = RUNS if records < 10_000_000 else 5
             length = minutes_file_length(folder, answers)
             if length is None:
                 raise SystemExit(f"the floor writes another percek.txt for {records} records")
-            program, memory = median_of([PROGRAM], folder, runs, stdin=answers)
-            floor, _ = median_of([FLOOR], folder, runs)
-            io_floor, _ = median_of([IO_FLOOR, length], folder, runs)
+            paired = Paired(folder, answers, length, runs)
+            program = paired.wall()
+            memory = paired.memory()
             times[records] = program
+            by_floor = Paired.ratios(paired.program, paired.floor, 0)
+            by_io = Paired.ratios(paired.program, paired.io, 0)
+            cpu_by_io = Paired.ratios(paired.program, paired.io, 2)
             row = f"{records:>9} {program:>10.4f} {memory / 1024:>6.1f} {records / program:>11.0f} " \
-                  f"{floor:>8.4f} {program / floor:>7.3f} {io_floor:>7.4f} {program / io_floor:>6.2f}"
+                  f"{Paired.spread(by_floor):>17} {Paired.spread(by_io):>17} " \
+                  f"{Paired.spread(cpu_by_io):>17}"
             if records < 10_000_000:
                 awk, _ = median_of(["mawk", "-f", AWK, "hivasok.txt"], folder)
                 cat, _ = median_of(["cat", "hivasok.txt"], folder, stdout=folder / "copy.txt")
                 row += f" {awk:>8.4f} {program / awk:>7.3f} {cat:>7.4f} {program / cat:>6.1f}"
-            if records >= 1_000_000:
-                goals.append((f"{records:,} records, x the floor", program / floor, 1.0))
-                goals.append((f"{records:,} records, x the I/O floor", program / io_floor,
-                              2.2 if records == 10_000_000 else 2.5))
+            if records == 1_000_000:
+                goals.append(("1,000,000 records, x the I/O floor (wall)",
+                              statistics.median(by_io), 1.8))
             if records == 10_000_000:
+                goals.append(("10,000,000 records, x the I/O floor (wall)",
+                              statistics.median(by_io), 1.6))
+                goals.append(("10,000,000 records, x the I/O floor (CPU)",
+                              statistics.median(cpu_by_io), 2.0))
                 goals.append(("10,000,000 records, peak MB", memory / 1024, 3.0))
             print(row)
             shutil.rmtree(folder)

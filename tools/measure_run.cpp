@@ -1,5 +1,6 @@
-// Runs one command and prints its wall time in seconds and its own peak
-// resident memory in kilobytes. Started from a small static program, the
+// Runs one command and prints its wall time in seconds, its own peak
+// resident memory in kilobytes and its processor time (user and system) in
+// seconds. Started from a small static program, the
 // command's peak is its own: a child of a large process (a Python script)
 // would count the parent's pages it was forked with.
 //
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &ended);
   const double seconds = static_cast<double>(ended.tv_sec - started.tv_sec) +
                          static_cast<double>(ended.tv_nsec - started.tv_nsec) / 1e9;
-  std::printf("%.6f %ld\n", seconds, usage.ru_maxrss);
+  const double processor =
+      static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  std::printf("%.6f %ld %.6f\n", seconds, usage.ru_maxrss, processor);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
