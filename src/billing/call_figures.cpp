@@ -58,7 +58,6 @@ constexpr auto PeakTermWords = [] {
   return words;
 }();
 static_assert(!PeakTerms[MostBilledMinutes].Mobile.Overflow);
-static_assert(PeakTermWords[0] == 0, "the first term is zero, which adds nothing");
 
 // The sum of two canonical positive values or zeros, bit for bit what
 // AddUnpacked gives, as words, with no branch. The smaller one is shifted
@@ -229,6 +228,7 @@ namespace {
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 using Bytes = std::uint8_t __attribute__((vector_size(16)));
+using HalfBytes = std::uint8_t __attribute__((vector_size(8)));
 using Lanes = std::int16_t __attribute__((vector_size(16)));
 constexpr std::size_t LaneCount = 8;
 
@@ -239,71 +239,77 @@ struct CallLanes {
 };
 
 template <int... Picks>
-constexpr Lanes Pick(Lanes a, Lanes b) noexcept {
+constexpr Bytes Pick(Bytes a, Bytes b) noexcept {
   return __builtin_shufflevector(a, b, Picks...);
 }
 
-// Each call's parts a lane each, in a vector of its own: its six times, the
-// first two characters of its number as they lie in memory, and the
-// number's length.
-static_assert(CallFieldCount == 6 && sizeof(textio::RecordRead::Fields) >= sizeof(std::uint64_t));
-Lanes PartsOf(const textio::RecordRead& call) noexcept {
-  std::uint64_t times;
-  std::memcpy(&times, call.Fields.data(), sizeof times);
-  using Words = std::uint64_t __attribute__((vector_size(16)));
-  const Bytes bytes = __builtin_bit_cast(Bytes, (Words{times, 0}));
-  constexpr Bytes None{};
-  // Each byte with a zero byte, its lane's high byte.
-  Lanes parts;
-  if constexpr (std::endian::native == std::endian::little) {
-    parts = __builtin_bit_cast(Lanes, __builtin_shufflevector(bytes, None, 0, 16, 1, 17, 2, 18, 3,
-                                                              19, 4, 20, 5, 21, 6, 22, 7, 23));
-  } else {
-    parts = __builtin_bit_cast(Lanes, __builtin_shufflevector(None, bytes, 0, 16, 1, 17, 2, 18, 3,
-                                                              19, 4, 20, 5, 21, 6, 22, 7, 23));
-  }
-  std::uint16_t two;
-  std::memcpy(&two, call.Text.data(), sizeof two);
-  parts[6] = static_cast<std::int16_t>(two);
-  parts[7] = static_cast<std::int16_t>(call.TextLength);
-  return parts;
+Lanes Widen(Bytes halves, bool upper) noexcept {
+  const HalfBytes half = upper
+                             ? __builtin_shufflevector(halves, halves, 8, 9, 10, 11, 12, 13, 14, 15)
+                             : __builtin_shufflevector(halves, halves, 0, 1, 2, 3, 4, 5, 6, 7);
+  return __builtin_convertvector(half, Lanes);
 }
 
-// Eight calls from the records at first, lane by lane: the eight vectors of
-// their parts turned about, so that each part is a vector of eight calls,
-// by interleaving them a lane, two lanes and four lanes at a time.
+template <typename Vector, typename Element>
+Vector Load(const Element* first) noexcept {
+  Vector vector;
+  std::memcpy(&vector, first, sizeof vector);
+  return vector;
+}
+
+// Eight calls from the records at first, lane by lane. The times' bytes
+// are turned into a lane each: the bytes of each call interleaved with the
+// next one's, those pairs with the next pair's, those fours with the next
+// four's.
+static_assert(CallFieldCount <= sizeof(std::uint64_t) &&
+              sizeof(textio::RecordRead::Fields) >= sizeof(std::uint64_t));
 CallLanes LanesOf(std::span<const textio::RecordRead> calls, std::size_t first) noexcept {
-  Lanes rows[LaneCount];
-  for (std::size_t i = 0; i < LaneCount; ++i) rows[i] = PartsOf(calls[first + i]);
-  constexpr auto Ones = [](Lanes a, Lanes b, bool upper) {
-    return upper ? Pick<4, 12, 5, 13, 6, 14, 7, 15>(a, b) : Pick<0, 8, 1, 9, 2, 10, 3, 11>(a, b);
+  // Each call's times alone in a vector, from the word itself: put
+  // together in memory, a vector would be read back wider than it was
+  // stored, and wait for the store to reach memory.
+  using Words = std::uint64_t __attribute__((vector_size(16)));
+  const auto timesOf = [&](std::size_t i) {
+    std::uint64_t times;
+    std::memcpy(&times, calls[first + i].Fields.data(), sizeof times);
+    return __builtin_bit_cast(Bytes, (Words{times, 0}));
   };
-  constexpr auto Twos = [](Lanes a, Lanes b, bool upper) {
-    return upper ? Pick<4, 5, 12, 13, 6, 7, 14, 15>(a, b) : Pick<0, 1, 8, 9, 2, 3, 10, 11>(a, b);
-  };
-  constexpr auto Fours = [](Lanes a, Lanes b, bool upper) {
-    return upper ? Pick<4, 5, 6, 7, 12, 13, 14, 15>(a, b) : Pick<0, 1, 2, 3, 8, 9, 10, 11>(a, b);
-  };
-  // Parts 0-3 and 4-7 of calls 0-1, 2-3, 4-5 and 6-7.
-  Lanes ones[LaneCount];
-  for (std::size_t i = 0; i < LaneCount / 2; ++i) {
-    ones[2 * i] = Ones(rows[2 * i], rows[2 * i + 1], false);
-    ones[2 * i + 1] = Ones(rows[2 * i], rows[2 * i + 1], true);
+  Bytes paired[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    paired[i] = Pick<0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23>(timesOf(2 * i),
+                                                                             timesOf(2 * i + 1));
   }
-  // Parts 0-1, 2-3, 4-5 and 6-7 of calls 0-3, and of calls 4-7.
-  Lanes twos[LaneCount];
-  for (std::size_t half = 0; half < 2; ++half) {
-    const Lanes* in = ones + 4 * half;
-    Lanes* out = twos + 4 * half;
-    out[0] = Twos(in[0], in[2], false);
-    out[1] = Twos(in[0], in[2], true);
-    out[2] = Twos(in[1], in[3], false);
-    out[3] = Twos(in[1], in[3], true);
+  constexpr auto Pairs = [](Bytes a, Bytes b, bool upper) {
+    return upper ? Pick<8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14, 15, 30, 31>(a, b)
+                 : Pick<0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7, 22, 23>(a, b);
+  };
+  constexpr auto Fours = [](Bytes a, Bytes b, bool upper) {
+    return upper ? Pick<8, 9, 10, 11, 24, 25, 26, 27, 12, 13, 14, 15, 28, 29, 30, 31>(a, b)
+                 : Pick<0, 1, 2, 3, 16, 17, 18, 19, 4, 5, 6, 7, 20, 21, 22, 23>(a, b);
+  };
+  // Bytes 0-3 and 4-7 of calls 0-3, and of calls 4-7.
+  const Bytes first03 = Pairs(paired[0], paired[1], false);
+  const Bytes last03 = Pairs(paired[0], paired[1], true);
+  const Bytes first47 = Pairs(paired[2], paired[3], false);
+  const Bytes last47 = Pairs(paired[2], paired[3], true);
+  const Bytes parts01 = Fours(first03, first47, false), parts23 = Fours(first03, first47, true);
+  const Bytes parts45 = Fours(last03, last47, false);
+  // The numbers' lengths and first two characters, a lane a call.
+  Lanes lengths;
+  Lanes firstTwo;
+  for (std::size_t i = 0; i < LaneCount; ++i) {
+    std::uint16_t two;
+    std::memcpy(&two, calls[first + i].Text.data(), sizeof two);
+    lengths[i] = static_cast<std::int16_t>(calls[first + i].TextLength);
+    firstTwo[i] = static_cast<std::int16_t>(two);
   }
-  return {Fours(twos[0], twos[4], false), Fours(twos[0], twos[4], true),
-          Fours(twos[1], twos[5], false), Fours(twos[1], twos[5], true),
-          Fours(twos[2], twos[6], false), Fours(twos[2], twos[6], true),
-          Fours(twos[3], twos[7], true),  Fours(twos[3], twos[7], false)};
+  return {Widen(parts01, false),
+          Widen(parts01, true),
+          Widen(parts23, false),
+          Widen(parts23, true),
+          Widen(parts45, false),
+          Widen(parts45, true),
+          lengths,
+          firstTwo};
 }
 
 // A word of two bytes, the first in the low byte, as a word read from
@@ -396,13 +402,20 @@ void CallFigures::AddCalls(std::span<const textio::RecordRead> calls,
     mobileMinutes += billed & mobile;
     landlineMinutes += billed & ~mobile;
     peakCalls += peak;
-    // The eight calls' terms join the list in their order, each off-peak
-    // call's as the term of no minutes, which adds nothing: with room for
+    // The peak calls' terms join the list in their order: with room for
     // eight before, and never full after, as Add leaves it.
     if (waitingCount_ > waiting_.size() - LaneCount) AddWaitingTerms();
-    const Lanes termLanes = (billed + (mobile & TermsOfAKind)) & peak;
-    std::memcpy(waiting_.data() + waitingCount_, &termLanes, sizeof termLanes);
-    waitingCount_ += LaneCount;
+    std::uint16_t terms[LaneCount];
+    std::uint16_t peaks[LaneCount];
+    const Lanes termLanes = billed + (mobile & TermsOfAKind);
+    std::memcpy(terms, &termLanes, sizeof terms);
+    std::memcpy(peaks, &peak, sizeof peaks);
+    std::size_t waiting = waitingCount_;
+    for (std::size_t i = 0; i < LaneCount; ++i) {
+      waiting_[waiting] = terms[i];
+      waiting += peaks[i] & 1;
+    }
+    waitingCount_ = waiting;
     if (waitingCount_ == waiting_.size()) AddWaitingTerms();
   }
   minutes_.Mobile += SumOf(mobileMinutes);
