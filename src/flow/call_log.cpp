@@ -46,7 +46,7 @@ void ReadRecord(textio::TextStream& log, textio::RecordRead& record) noexcept {
 
 // The most records read whole at once, and taken by the figures and the
 // minutes file in one call.
-constexpr std::size_t BatchCapacity = 64;
+constexpr std::size_t BatchCapacity = 256;
 
 }  // namespace
 
