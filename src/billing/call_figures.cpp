@@ -174,7 +174,8 @@ static_assert(LargestTermExponent == 128 + 17);
 // sum of the rounded terms, bit for bit the sums one by one. That holds
 // where the total plus that sum stays below the next power of two, as each
 // sum on the way does; where it does not, the list goes term by term.
-constexpr std::uint64_t ListExponent = LargestTermExponent + 10;  // beyond 2^10 largest terms
+// At least 2^26: 512 times the bound of every term, 2^17.
+constexpr std::uint64_t ListExponent = LargestTermExponent + 10;
 
 // Every term rounded to a total's exponent, which is above every term's.
 static_assert(ListExponent > LargestTermExponent);
