@@ -3,6 +3,7 @@ package` made: their fields and contents, lintian's verdict, and the
 unpacked program running the sample log through a pipe.
 Usage: check_package.py PACKAGE_DIR WINDOWS_DIR"""
 
+import os
 import re
 import subprocess
 import sys
@@ -141,4 +142,10 @@ def main() -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # lintian and wine leave their own temporary files behind: in a folder
+    # of the check's, they go with it.
+    with tempfile.TemporaryDirectory() as scratch:
+        os.environ["TMPDIR"] = scratch
+        tempfile.tempdir = None
+        status = main()
+    sys.exit(status)

@@ -11,7 +11,8 @@ wine=/usr/lib/wine/wine64
 work=$(mktemp -d)
 # The wine server keeps the prefix until it ends.
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-export WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
+# Wine's own temporary files go with the prefix.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8 TMPDIR=$work
 # The first start sets the prefix up.
 "$wine" "$build/tests/windows_unit_tests.exe" --gtest_brief=1
 # Then one wine server for the whole run: one that ends between two
